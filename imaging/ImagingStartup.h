@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zorvanta {
+
+// The token that the imaging start-up hands out; given back once at shutdown.
+using CodecToken = std::uintptr_t;
+
+// Starts the imaging library for one owner (the main window) and returns its token (never 0).
+// libvips itself is initialised once per process, on the first start-up; its final shutdown runs at
+// process exit, because libvips can't be initialised again after it.
+CodecToken ImagingStartup();
+
+// Gives the token back. Returns false for a token that is unknown or already given back.
+bool ImagingShutdown(CodecToken token);
+
+// How many tokens are out now (start-ups not yet shut down).
+int ImagingActiveTokens();
+
+} // namespace zorvanta
