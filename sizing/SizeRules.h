@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zorvanta {
+
+// The resize values held by the main window, with the size mode and keep-proportions switch as read from
+// their controls at the moment a rule is chosen.
+struct ResizeValues {
+    int32_t targetWidth = 100;
+    int32_t targetHeight = 100;
+    double widthPercent = 100.0;
+    double heightPercent = 100.0;
+    bool percentMode = false;    // false: given dimensions ("Podane wymiary"); true: "Procent oryginału"
+    bool keepProportions = true; // "Zachowanie proporcji"
+};
+
+struct NewSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const NewSize&) const = default;
+};
+
+// The three rules. Integer inputs are passed as long double (they convert exactly, so each call site can
+// give them as unsigned or signed). Arithmetic is in the 80-bit extended format; a quotient or product is
+// rounded to a double only where it is stored as one; results are truncated toward zero, and saturate at
+// the ends of the signed 32-bit range (not-a-number gives 0).
+NewSize BoxFitRule(long double w, long double h, long double targetWidth, long double targetHeight);
+NewSize ExactBoxRule(long double targetWidth, long double targetHeight);
+NewSize PercentRule(long double w, long double h, double widthPercent, double heightPercent);
+
+// The rule chosen when a photo is added: box-fit in given-dimensions mode whatever keep-proportions says,
+// percent in percent mode. Sizes and targets enter as unsigned 32-bit values.
+NewSize NewSizeWhenAdded(uint32_t w, uint32_t h, const ResizeValues& values);
+
+// The rule chosen at recalculation: in given-dimensions mode box-fit with keep-proportions on, exact-box
+// with it off; percent in percent mode. Sizes and targets enter as signed 32-bit values.
+NewSize NewSizeAtRecalculation(int32_t w, int32_t h, const ResizeValues& values);
+
+} // namespace zorvanta

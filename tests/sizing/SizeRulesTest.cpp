@@ -1,0 +1,127 @@
+#include "sizing/SizeRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+using namespace zorvanta;
+
+namespace {
+
+struct BoxCase {
+    int32_t w, h, boxW, boxH, newW, newH;
+};
+
+} // namespace
+
+TEST(SizeRules, BoxFitTable) {
+    const std::vector<BoxCase> cases = {
+        {4000, 3000, 100, 100, 100, 75},    {3000, 4000, 100, 100, 75, 100},
+        {3000, 2000, 100, 100, 100, 66},    {120, 80, 100, 100, 100, 66},
+        {50, 40, 100, 100, 100, 80},        {1, 1, 100, 100, 100, 100},
+        {100, 100, 100, 100, 100, 100},     {1, 2, 100, 100, 50, 100},
+        {1000, 1, 100, 100, 100, 0},        {1, 1000, 100, 100, 0, 100},
+        {1024, 768, 300, 300, 300, 225},    {3888, 864, 1024, 100, 450, 100},
+        {1920, 1080, 1024, 768, 1024, 576}, {3000, 4000, 800, 600, 450, 600},
+        {4000, 3000, 800, 600, 800, 600},   {2592, 1944, 640, 480, 640, 480},
+        {640, 480, 1024, 1024, 1024, 768},
+    };
+    for (const BoxCase& c : cases) {
+        ResizeValues values;
+        values.targetWidth = c.boxW;
+        values.targetHeight = c.boxH;
+        const NewSize expected{c.newW, c.newH};
+        // Add time and recalculation with keep-proportions on agree for real sizes.
+        EXPECT_EQ(NewSizeWhenAdded(c.w, c.h, values), expected) << c.w << "x" << c.h << " in " << c.boxW;
+        EXPECT_EQ(NewSizeAtRecalculation(c.w, c.h, values), expected)
+            << c.w << "x" << c.h << " in " << c.boxW;
+    }
+}
+
+TEST(SizeRules, InnerQuotientKeptAtExtendedPrecision) {
+    // With the inner quotient rounded to a double this would be 300 x 224.
+    const double innerAsDouble = 1024.0 / 300.0;
+    EXPECT_EQ(static_cast<int>(static_cast<double>(768.0 / innerAsDouble)), 224);
+    EXPECT_EQ(BoxFitRule(1024, 768, 300, 300), (NewSize{300, 225}));
+}
+
+TEST(SizeRules, PercentTable) {
+    struct Case {
+        int32_t w, h;
+        double wp, hp;
+        int32_t newW, newH;
+    };
+    const std::vector<Case> cases = {
+        {1000, 500, 50, 50, 500, 250},        {1024, 768, 33.3, 33.3, 340, 255},
+        {1500, 1500, 79.6, 79.6, 1194, 1194}, {4000, 3000, 25, 50, 1000, 1500},
+        {640, 480, 150, 150, 960, 720},       {50, 50, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ResizeValues values;
+        values.percentMode = true;
+        values.widthPercent = c.wp;
+        values.heightPercent = c.hp;
+        for (bool keep : {true, false}) {
+            values.keepProportions = keep;
+            EXPECT_EQ(NewSizeWhenAdded(c.w, c.h, values), (NewSize{c.newW, c.newH})) << c.w << " at " << c.wp;
+            EXPECT_EQ(NewSizeAtRecalculation(c.w, c.h, values), (NewSize{c.newW, c.newH}))
+                << c.w << " at " << c.wp;
+        }
+    }
+    // Plain double arithmetic gives 1193 here.
+    EXPECT_EQ(static_cast<int>(1500.0 * 79.6 * 0.01), 1193);
+}
+
+TEST(SizeRules, KeepProportionsOffGivesBoxFitWhenAddedAndExactBoxAtRecalculation) {
+    ResizeValues values;
+    values.keepProportions = false;
+    EXPECT_EQ(NewSizeWhenAdded(4000, 3000, values), (NewSize{100, 75}));
+    EXPECT_EQ(NewSizeAtRecalculation(4000, 3000, values), (NewSize{100, 100}));
+}
+
+TEST(SizeRules, NegativeTargetReadUnsignedWhenAddedAndSignedAtRecalculation) {
+    ResizeValues values;
+    values.targetWidth = -5;
+    values.targetHeight = 100;
+    EXPECT_EQ(NewSizeWhenAdded(400, 300, values), (NewSize{133, 100}));
+    EXPECT_EQ(NewSizeAtRecalculation(400, 300, values), (NewSize{-5, -3}));
+}
+
+TEST(SizeRules, ResultsBeyondTheRangeSaturateAndNothingCrashes) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    ResizeValues values;
+    values.percentMode = true;
+    values.widthPercent = 1e300;
+    values.heightPercent = 5e6;
+    EXPECT_EQ(NewSizeAtRecalculation(kMax, 60000, values), (NewSize{kMax, kMax}));
+    EXPECT_EQ(NewSizeAtRecalculation(-60000, -1, values), (NewSize{kMin, -50000}));
+    // A negative target read unsigned at add time, in a tie, is beyond the signed range.
+    values = ResizeValues{};
+    values.targetWidth = -1;
+    values.targetHeight = -1;
+    EXPECT_EQ(NewSizeWhenAdded(10, 10, values), (NewSize{kMax, kMax}));
+    const std::vector<int32_t> edges = {0, 1, -1, kMax, kMin, 7};
+    for (bool percent : {false, true}) {
+        for (bool keep : {false, true}) {
+            for (int32_t a : edges) {
+                for (int32_t b : edges) {
+                    ResizeValues v;
+                    v.percentMode = percent;
+                    v.keepProportions = keep;
+                    v.targetWidth = a;
+                    v.targetHeight = b;
+                    v.widthPercent = std::numeric_limits<double>::max();
+                    v.heightPercent = std::numeric_limits<double>::denorm_min();
+                    NewSizeAtRecalculation(a, b, v);
+                    NewSizeAtRecalculation(b, a, v);
+                    NewSizeWhenAdded(static_cast<uint32_t>(a), static_cast<uint32_t>(b), v);
+                }
+            }
+        }
+    }
+    // A zero source size cannot come from an opened image, but gives a defined result.
+    EXPECT_EQ(BoxFitRule(0, 0, 100, 100), (NewSize{100, 100}));
+}
