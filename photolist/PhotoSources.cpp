@@ -1,0 +1,105 @@
+#include "photolist/PhotoSources.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace zorvanta {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string AsciiLower(std::string text) {
+    for (char& ch : text) {
+        if (ch >= 'A' && ch <= 'Z') {
+            ch = static_cast<char>(ch - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool IsFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::status(path, ec));
+}
+
+void WalkFolder(const std::string& folder, std::vector<std::string>& pendingFiles,
+                std::set<fs::path>& entered) {
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(fs::path(folder), ec);
+    if (ec || !entered.insert(resolved).second) {
+        return;
+    }
+    std::vector<std::string> names;
+    fs::directory_iterator it(fs::path(folder), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    // The file system's own order varies between runs and machines; a sorted walk gives the same list.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        if (IsFolder(path)) {
+            WalkFolder(path + "/", pendingFiles, entered);
+        } else {
+            pendingFiles.push_back(path);
+        }
+    }
+}
+
+} // namespace
+
+std::string ExtensionOf(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return {};
+    }
+    return path.substr(dot);
+}
+
+bool HasAcceptedExtension(const std::string& path) {
+    static const std::array<const char*, 7> kAccepted = {".bmp",  ".jpg", ".jpeg", ".tif",
+                                                         ".tiff", ".png", ".gif"};
+    const std::string extension = AsciiLower(ExtensionOf(path));
+    return std::any_of(kAccepted.begin(), kAccepted.end(), [&](const char* e) { return extension == e; });
+}
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNameOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderText(const std::string& folder) {
+    if (!folder.empty() && folder.back() == '/') {
+        return folder;
+    }
+    return folder + "/";
+}
+
+void ScanFolder(const std::string& folder, std::vector<std::string>& pendingFiles) {
+    std::set<fs::path> entered;
+    WalkFolder(folder, pendingFiles, entered);
+}
+
+void QueueDroppedPaths(const std::vector<std::string>& dropped, std::vector<std::string>& pendingFiles) {
+    for (const std::string& path : dropped) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (ec || fs::is_directory(status)) {
+            ScanFolder(FolderText(path), pendingFiles);
+        } else {
+            pendingFiles.push_back(path);
+        }
+    }
+}
+
+} // namespace zorvanta

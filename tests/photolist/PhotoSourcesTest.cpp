@@ -1,0 +1,110 @@
+#include "photolist/PhotoSources.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace zorvanta;
+namespace fs = std::filesystem;
+
+TEST(PhotoSources, AcceptedExtensions) {
+    struct Case {
+        std::string path;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"/f/a.bmp", true},         {"/f/a.jpg", true},         {"/f/a.jpeg", true},  {"/f/a.tif", true},
+        {"/f/a.tiff", true},        {"/f/a.png", true},         {"/f/a.gif", true},   {"/f/PHOTO.JPG", true},
+        {"/f/IMAGE.TIFF", true},    {"/f/a.JpEg", true},        {"/f/.jpg", true},    {"/f/a.txt.jpg", true},
+        {"/f/a.jpe", false},        {"/f/noext", false},        {"/f/trail.", false}, {"/f/a.jpg.txt", false},
+        {"/f.jpg/noext", false},    {"/f.jpg/", false},         {"/f/a.jpg ", false}, {"/f/a.webp", false},
+        {"/f/a.\xC3\x89PG", false}, {"/f/a.J\xC3\x89G", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasAcceptedExtension(c.path), c.accepted) << c.path;
+    }
+    EXPECT_EQ(ExtensionOf("/f/a.b.JPG"), ".JPG");
+    EXPECT_EQ(ExtensionOf("/f.d/a"), "");
+}
+
+TEST(PhotoSources, FolderAndFileNameParts) {
+    EXPECT_EQ(FolderOfPath("/Foto/a.jpg"), "/Foto/");
+    EXPECT_EQ(FolderOfPath("/a.jpg"), "/");
+    EXPECT_EQ(FolderOfPath("a.jpg"), "");
+    EXPECT_EQ(FileNameOfPath("/Foto/x/a b.jpg"), "a b.jpg");
+    EXPECT_EQ(FileNameOfPath("a.jpg"), "a.jpg");
+    EXPECT_EQ(FolderText("/Foto"), "/Foto/");
+    EXPECT_EQ(FolderText("/Foto/"), "/Foto/");
+    EXPECT_EQ(FolderText("/"), "/");
+}
+
+class FolderWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::path(::testing::TempDir()) / ("zorvanta_walk_" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        root = (base / "root").string() + "/";
+        for (const char* name : {"A.JPG", "b.Tiff", "c.jpe", "noext", "trail.", ".hidden.png", "x<y>.gif",
+                                 "z.gif", "m/inner.png", "m/deep/d.bmp", "outside/o.png"}) {
+            const fs::path path =
+                (fs::path(name).string().rfind("outside", 0) == 0 ? base : base / "root") / name;
+            fs::create_directories(path.parent_path());
+            std::ofstream(path) << "x";
+        }
+        fs::create_directory_symlink(base / "root", base / "root/m/loop");   // a cycle back to the top
+        fs::create_directory_symlink(base / "root/m", base / "root/m/self"); // a cycle onto itself
+        fs::create_directory_symlink(base / "outside", base / "root/m/link");
+        fs::create_symlink(base / "nowhere", base / "root/m/dangling");
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    fs::path base;
+    std::string root;
+};
+
+TEST_F(FolderWalk, DepthFirstSortedHiddenIncludedLinksFollowedOnce) {
+    std::vector<std::string> pending = {"/already/queued.jpg"};
+    ScanFolder(root, pending);
+    const std::vector<std::string> expected = {
+        "/already/queued.jpg", root + ".hidden.png", root + "A.JPG",        root + "b.Tiff",
+        root + "c.jpe",        root + "m/dangling",  root + "m/deep/d.bmp", root + "m/inner.png",
+        root + "m/link/o.png", root + "noext",       root + "trail.",       root + "x<y>.gif",
+        root + "z.gif",
+    };
+    EXPECT_EQ(pending, expected);
+
+    std::vector<std::string> photos;
+    for (const std::string& path : pending) {
+        if (HasAcceptedExtension(path)) {
+            photos.push_back(path);
+        }
+    }
+    const std::vector<std::string> expectedPhotos = {
+        "/already/queued.jpg", root + ".hidden.png",  root + "A.JPG",
+        root + "b.Tiff",       root + "m/deep/d.bmp", root + "m/inner.png",
+        root + "m/link/o.png", root + "x<y>.gif",     root + "z.gif",
+    };
+    EXPECT_EQ(photos, expectedPhotos);
+}
+
+TEST_F(FolderWalk, MissingFolderFindsNothing) {
+    std::vector<std::string> pending;
+    ScanFolder((base / "missing").string() + "/", pending);
+    ScanFolder(root + "A.JPG/", pending);
+    EXPECT_TRUE(pending.empty());
+}
+
+TEST_F(FolderWalk, DropQueuesInDropOrderWithFolderContentAtItsPlace) {
+    std::vector<std::string> pending;
+    QueueDroppedPaths({root + "z.gif", root + "A.JPG", root + "m/deep", (base / "missing.jpg").string(),
+                       root + "m/deep/", root + "b.Tiff"},
+                      pending);
+    const std::vector<std::string> expected = {
+        root + "z.gif", root + "A.JPG", root + "m/deep/d.bmp", root + "m/deep/d.bmp", root + "b.Tiff",
+    };
+    EXPECT_EQ(pending, expected);
+}
