@@ -152,6 +152,20 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
     return report;
 }
 
+std::string FormatBatchFailures(const BatchReport& report, std::size_t listed) {
+    if (report.failures.empty())
+        return {};
+    const std::size_t total = report.written + report.failures.size();
+    std::string text = "Nie udało się zapisać zdjęć: " + std::to_string(report.failures.size()) + " z " +
+                       std::to_string(total) + ".\n";
+    const std::size_t shown = std::min(listed, report.failures.size());
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\n" + report.failures[i].sourcePath + ": " + report.failures[i].reason;
+    if (shown < report.failures.size())
+        text += "\n\nPozostałe: " + std::to_string(report.failures.size() - shown) + ".";
+    return text;
+}
+
 BatchRun::BatchRun(std::vector<BatchEntry> entries, EntryWorker worker, unsigned jobs,
                    BatchProgress onProgress)
     : total_(entries.size()) {

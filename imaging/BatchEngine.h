@@ -58,6 +58,10 @@ unsigned DefaultJobs();
 BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& worker, unsigned jobs,
                      const BatchProgress& onProgress = {});
 
+// The text of the message that ends a run with failures: how many photos of how many were not written,
+// then "FILE: REASON" for the first `listed` of them and how many more there are. Empty without failures.
+std::string FormatBatchFailures(const BatchReport& report, std::size_t listed = 20);
+
 // A batch that runs on a thread of its own, so that a window can keep its event loop (and its progress bar)
 // going: poll Finished() and WaitFor() from a timer or between event-loop turns, then take the report.
 // The destructor waits for the run to end (a run can't be cancelled).

@@ -263,3 +263,17 @@ TEST_F(BatchEngineTest, AnEmptyListFinishesAtOnce) {
         {}, [](std::size_t) { return std::optional<std::string>(); }, 0);
     EXPECT_TRUE(run.Report().failures.empty());
 }
+
+TEST(BatchFailureMessage, NamesTheFirstFailuresAndCountsTheRest) {
+    BatchReport report;
+    report.written = 5;
+    EXPECT_EQ(FormatBatchFailures(report), "");
+    report.failures = {
+        {0, "/a/1.jpg", "brak pliku"}, {3, "/a/2.jpg", "zły rozmiar"}, {4, "/a/3.jpg", "zapis"}};
+    EXPECT_EQ(FormatBatchFailures(report), "Nie udało się zapisać zdjęć: 3 z 8.\n"
+                                           "\n/a/1.jpg: brak pliku\n/a/2.jpg: zły rozmiar\n/a/3.jpg: zapis");
+    EXPECT_EQ(FormatBatchFailures(report, 3), FormatBatchFailures(report));
+    EXPECT_EQ(FormatBatchFailures(report, 2),
+              "Nie udało się zapisać zdjęć: 3 z 8.\n"
+              "\n/a/1.jpg: brak pliku\n/a/2.jpg: zły rozmiar\n\nPozostałe: 1.");
+}
