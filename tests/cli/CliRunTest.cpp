@@ -107,7 +107,7 @@ TEST_F(CliRunTest, DryRunListsThePhotosInProcessingOrderAndWritesNothing) {
     // Paths in the order given, a folder's files in the walk's order, other files passed over quietly; the
     // output folder is the first photo's.
     const std::string d = dir.string() + "/";
-    EXPECT_EQ(out.str(), d + "lone.tif\t40x40\t64x48\t" + d + "lone_n.jpg\n" +      //
+    EXPECT_EQ(out.str(), d + "lone.tif\t40x40\t64x48\t" + d + "lone_n.jpg\n" +   //
                              d + "in/a.gif\t100x50\t64x48\t" + d + "a_n.jpg\n" + //
                              d + "in/b.jpg\t800x600\t64x48\t" + d + "b_n.jpg\n" + d +
                              "in/sub/c.PNG\t600x800\t64x48\t" + d + "c_n.jpg\n")
