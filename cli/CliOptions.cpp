@@ -1,0 +1,244 @@
+#include "cli/CliOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace zorvanta {
+namespace {
+
+// Whole decimal digits only: no sign, no spaces, no exponent.
+std::optional<long long> ParseWhole(std::string_view text, long long lowest, long long highest) {
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+// A positive percentage; a decimal comma is taken like a point.
+std::optional<double> ParsePercent(std::string_view text) {
+    if (text.empty() ||
+        ((text.front() < '0' || text.front() > '9') && text.front() != '.' && text.front() != ','))
+        return std::nullopt;
+    std::string withPoint(text);
+    for (char& c : withPoint)
+        if (c == ',')
+            c = '.';
+    double value = 0;
+    const auto [end, error] = std::from_chars(withPoint.data(), withPoint.data() + withPoint.size(), value,
+                                              std::chars_format::fixed);
+    if (error != std::errc() || end != withPoint.data() + withPoint.size() || !std::isfinite(value) ||
+        value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+// Splits "AxB" (or "AXB") at its one 'x'.
+std::optional<std::pair<std::string_view, std::string_view>> SplitPair(std::string_view text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos || text.find_first_of("xX", x + 1) != std::string_view::npos)
+        return std::nullopt;
+    return std::pair{text.substr(0, x), text.substr(x + 1)};
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+CliParseResult UsageError(std::string message) {
+    CliParseResult result;
+    result.outcome = CliParseOutcome::UsageError;
+    result.error = std::move(message);
+    return result;
+}
+
+} // namespace
+
+CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
+    CliParseResult result;
+    CliOptions& options = result.options;
+    const char* sizeOption = nullptr; // the size option given, so that two different ones are refused
+    constexpr long long maxSide = std::numeric_limits<std::int32_t>::max();
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            options.paths.insert(options.paths.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                 arguments.end());
+            break;
+        }
+        if (argument.size() < 2 || argument[0] != '-') {
+            options.paths.push_back(argument); // "-" alone is a file name too
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            result.outcome = CliParseOutcome::Help;
+            return result;
+        }
+
+        std::string name = argument;
+        std::optional<std::string> inlineValue;
+        if (const std::size_t equals = argument.find('=');
+            argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            inlineValue = argument.substr(equals + 1);
+        }
+
+        auto flag = [&](bool& target) -> bool {
+            if (inlineValue)
+                return false;
+            target = true;
+            return true;
+        };
+        std::string value;
+        auto takeValue = [&]() -> bool {
+            if (inlineValue) {
+                value = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= arguments.size())
+                return false;
+            value = arguments[++i];
+            return true;
+        };
+
+        if (name == "--gray" || name == "--dry-run") {
+            if (!flag(name == "--gray" ? options.gray : options.dryRun))
+                return UsageError("Opcja " + name + " nie przyjmuje wartości.");
+            continue;
+        }
+        static const char* const valued[] = {"--size",    "--exact", "--percent",  "--method", "--format",
+                                             "--quality", "--affix", "--affix-at", "--out",    "--jobs"};
+        bool known = false;
+        for (const char* valuedName : valued)
+            known = known || name == valuedName;
+        if (!known)
+            return UsageError("Nieznana opcja: " + argument + ".");
+        if (!takeValue())
+            return UsageError("Opcja " + name + " wymaga wartości.");
+
+        if (name == "--size" || name == "--exact" || name == "--percent") {
+            const char* given = name == "--size" ? "--size" : name == "--exact" ? "--exact" : "--percent";
+            if (sizeOption != nullptr && std::string_view(sizeOption) != given)
+                return UsageError(std::string("Opcje ") + sizeOption + " i " + given +
+                                  " wykluczają się: podaj jeden rozmiar.");
+            sizeOption = given;
+        }
+
+        if (name == "--size" || name == "--exact") {
+            const auto pair = SplitPair(value);
+            const auto width = pair ? ParseWhole(pair->first, 1, maxSide) : std::nullopt;
+            const auto height = pair ? ParseWhole(pair->second, 1, maxSide) : std::nullopt;
+            if (!width || !height)
+                return UsageError("Zły rozmiar w " + name + ": \"" + value +
+                                  "\". Podaj SZEROKOŚĆxWYSOKOŚĆ w pikselach, np. 800x600.");
+            options.sizeMode = name == "--size" ? CliSizeMode::BoxFit : CliSizeMode::ExactBox;
+            options.targetWidth = static_cast<std::int32_t>(*width);
+            options.targetHeight = static_cast<std::int32_t>(*height);
+        } else if (name == "--percent") {
+            const auto pair = SplitPair(value);
+            const auto width = ParsePercent(pair ? pair->first : std::string_view(value));
+            const auto height = pair ? ParsePercent(pair->second) : width;
+            if (!width || !height)
+                return UsageError("Zły procent w --percent: \"" + value +
+                                  "\". Podaj liczbę większą od 0 albo dwie, np. 50 lub 25x50.");
+            options.sizeMode = CliSizeMode::Percent;
+            options.widthPercent = *width;
+            options.heightPercent = *height;
+        } else if (name == "--method") {
+            const std::string method = Lower(value);
+            if (method == "nearest")
+                options.method = CliScaling::Nearest;
+            else if (method == "bilinear")
+                options.method = CliScaling::Bilinear;
+            else if (method == "bicubic")
+                options.method = CliScaling::Bicubic;
+            else
+                return UsageError("Nieznana metoda skalowania: \"" + value +
+                                  "\". Dostępne: nearest, bilinear, bicubic.");
+        } else if (name == "--format") {
+            const std::string format = Lower(value);
+            if (format == "jpg")
+                options.format = CliFormat::Jpg;
+            else if (format == "bmp")
+                options.format = CliFormat::Bmp;
+            else if (format == "png")
+                options.format = CliFormat::Png;
+            else if (format == "gif")
+                options.format = CliFormat::Gif;
+            else
+                return UsageError("Nieznany format: \"" + value + "\". Dostępne: jpg, bmp, png, gif.");
+        } else if (name == "--quality") {
+            const auto quality = ParseWhole(value, 1, 100);
+            if (!quality)
+                return UsageError("Zła jakość: \"" + value + "\". Podaj liczbę od 1 do 100.");
+            options.quality = static_cast<int>(*quality);
+        } else if (name == "--affix") {
+            // The window refuses an empty affix the same way: the new files would take the photos' own names.
+            if (value.empty())
+                return UsageError("Brak ustawionego dopisu do nazw nowych plików");
+            options.affix = value;
+        } else if (name == "--affix-at") {
+            const std::string at = Lower(value);
+            if (at == "end")
+                options.affixAt = CliAffixAt::End;
+            else if (at == "start")
+                options.affixAt = CliAffixAt::Start;
+            else
+                return UsageError("Zła pozycja dopisu: \"" + value + "\". Dostępne: end, start.");
+        } else if (name == "--out") {
+            if (value.empty())
+                return UsageError("Opcja --out wymaga folderu.");
+            options.outputFolder = value.back() == '/' ? value : value + '/';
+        } else if (name == "--jobs") {
+            const auto jobs = ParseWhole(value, 1, 1024);
+            if (!jobs)
+                return UsageError("Zła liczba wątków: \"" + value + "\". Podaj liczbę od 1 do 1024.");
+            options.jobs = static_cast<unsigned>(*jobs);
+        }
+    }
+
+    if (options.paths.empty())
+        return UsageError("Nie podano żadnego zdjęcia ani folderu.");
+    return result;
+}
+
+std::string CliHelpText() {
+    return "Użycie: zorvanta-cli [OPCJE] [--] ŚCIEŻKA...\n"
+           "Zapisuje każde zdjęcie w nowym rozmiarze jako nowy plik. ŚCIEŻKA to zdjęcie (bmp, jpg, jpeg, "
+           "tif,\n"
+           "tiff, png, gif) albo folder, przeszukiwany razem z podfolderami.\n"
+           "\n"
+           "Rozmiar (jedna z trzech opcji; domyślnie --size 100x100):\n"
+           "  --size SZERxWYS     zmieść w prostokącie, zachowując proporcje\n"
+           "  --exact SZERxWYS    dokładnie ten rozmiar\n"
+           "  --percent P[xQ]     procent oryginału (P dla obu boków albo P szerokości i Q wysokości)\n"
+           "Obraz:\n"
+           "  --method M          nearest, bilinear albo bicubic (domyślnie bicubic)\n"
+           "  --gray              w odcieniach szarości\n"
+           "Nowe pliki:\n"
+           "  --format F          jpg, bmp, png albo gif (domyślnie jpg)\n"
+           "  --quality N         jakość JPG od 1 do 100 (domyślnie 90)\n"
+           "  --affix TEKST       dopisek do nazw nowych plików (domyślnie _n)\n"
+           "  --affix-at end|start  dopisek na końcu albo na początku nazwy (domyślnie end)\n"
+           "  --out FOLDER        folder nowych plików (domyślnie folder pierwszego zdjęcia)\n"
+           "Przebieg:\n"
+           "  --dry-run           nic nie zapisuje; wypisuje dla każdego zdjęcia:\n"
+           "                      ŹRÓDŁO<TAB>SZERxWYS<TAB>NOWA_SZERxNOWA_WYS<TAB>NOWY_PLIK\n"
+           "  --jobs N            liczba wątków (domyślnie jeden na rdzeń)\n"
+           "  --help, -h          ta pomoc\n"
+           "  --                  koniec opcji (dla plików o nazwie zaczynającej się od -)\n"
+           "\n"
+           "Kod wyjścia: 0 gdy zapisano każde zdjęcie, 1 gdy któregoś nie zapisano (powód na standardowym\n"
+           "wyjściu błędów), 2 przy złym wywołaniu (wtedy nic nie jest zapisywane).\n";
+}
+
+} // namespace zorvanta

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorvanta {
+
+// Which rule gives each photo its new size: --size (box-fit keeping proportions), --exact, --percent.
+enum class CliSizeMode { BoxFit, ExactBox, Percent };
+enum class CliScaling { Nearest, Bilinear, Bicubic };
+enum class CliFormat { Jpg, Bmp, Png, Gif };
+enum class CliAffixAt { End, Start };
+
+// The command line's settings; the defaults are the main window's.
+struct CliOptions {
+    CliSizeMode sizeMode = CliSizeMode::BoxFit;
+    std::int32_t targetWidth = 100; // --size / --exact, always at least 1
+    std::int32_t targetHeight = 100;
+    double widthPercent = 100.0; // --percent, always above 0
+    double heightPercent = 100.0;
+    CliScaling method = CliScaling::Bicubic;
+    bool gray = false;
+    CliFormat format = CliFormat::Jpg;
+    int quality = 90; // 1..100, used by JPG only
+    std::string affix = "_n";
+    CliAffixAt affixAt = CliAffixAt::End;
+    std::string outputFolder; // ends with '/'; empty: the first photo's folder
+    bool dryRun = false;
+    unsigned jobs = 0; // 0: one per core
+    std::vector<std::string> paths;
+};
+
+enum class CliParseOutcome { Run, Help, UsageError };
+
+struct CliParseResult {
+    CliParseOutcome outcome = CliParseOutcome::Run;
+    CliOptions options;
+    std::string error; // the message of a usage error
+};
+
+// Parses the arguments that follow the program name. "--name value" and "--name=value" both work; "--"
+// ends the options, so that a file whose name starts with a dash can be given.
+CliParseResult ParseCliArguments(const std::vector<std::string>& arguments);
+
+// What --help prints.
+std::string CliHelpText();
+
+} // namespace zorvanta

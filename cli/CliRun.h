@@ -1,0 +1,56 @@
+#pragma once
+
+#include "cli/CliOptions.h"
+#include "cli/CliText.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zorvanta {
+
+struct CliSourceSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct CliNewSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// What the command line needs of the photo list, the size rules and the imaging layer. Every member must be
+// set; renderAndWrite is called from several worker threads at once.
+struct CliPipeline {
+    // Every file under a folder, subfolders included, in the folder walk's order.
+    std::function<std::vector<std::string>(const std::string& folder)> walkFolder;
+    // Whether the path names a photo by its extension.
+    std::function<bool(const std::string& path)> isAcceptedPhoto;
+    // The photo's width and height from its header; nothing when it can't be read.
+    std::function<std::optional<CliSourceSize>(const std::string& path)> readHeader;
+    // The new size by the rule the options choose (add-time box-fit for --size, exact box, percent).
+    std::function<CliNewSize(CliSourceSize source, const CliOptions& options)> newSize;
+    // The new file's path from the source path, the options' affix, position and format, and the folder text.
+    std::function<std::string(const std::string& sourcePath, const std::string& folder,
+                              const CliOptions& options)>
+        outputPath;
+    // Renders the photo at its new size and writes it to its output path; the reason when that failed.
+    std::function<std::optional<std::string>(const CliPhoto& photo, const CliOptions& options)>
+        renderAndWrite;
+
+    bool IsWired() const;
+};
+
+// The folder text of a path: everything up to and including its last '/', or "" for a bare file name.
+std::string FolderOfPath(const std::string& path);
+
+// The whole command line: parses `arguments` (those after the program name), gathers and sizes the photos,
+// then prints them (--dry-run) or writes them on the batch engine. `err` gets usage errors, failures and,
+// when `errIsTerminal`, a progress bar. Returns the exit status.
+int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipeline, std::ostream& out,
+           std::ostream& err, bool errIsTerminal);
+
+} // namespace zorvanta

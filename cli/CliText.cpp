@@ -1,0 +1,33 @@
+#include "cli/CliText.h"
+
+#include <algorithm>
+
+namespace zorvanta {
+
+int CliExitCode(std::size_t failureCount) {
+    return failureCount == 0 ? kCliExitWritten : kCliExitFailed;
+}
+
+std::string FormatDryRunLine(const CliPhoto& photo) {
+    return photo.sourcePath + '\t' + std::to_string(photo.width) + 'x' + std::to_string(photo.height) + '\t' +
+           std::to_string(photo.newWidth) + 'x' + std::to_string(photo.newHeight) + '\t' + photo.outputPath;
+}
+
+std::string FormatFailureLine(const std::string& path, const std::string& reason) {
+    return "zorvanta-cli: " + path + ": " + reason;
+}
+
+std::string FormatProgressBar(std::size_t finished, std::size_t total, std::size_t barWidth) {
+    finished = std::min(finished, total);
+    const std::size_t filled = total == 0 ? barWidth : finished * barWidth / total;
+    const std::size_t percent = total == 0 ? 100 : finished * 100 / total;
+    const std::string totalText = std::to_string(total);
+    std::string count = std::to_string(finished);
+    count.insert(0, totalText.size() - count.size(), ' ');
+    std::string percentText = std::to_string(percent);
+    percentText.insert(0, 3 - percentText.size(), ' ');
+    return '[' + std::string(filled, '#') + std::string(barWidth - filled, '-') + "] " + count + '/' +
+           totalText + ' ' + percentText + '%';
+}
+
+} // namespace zorvanta

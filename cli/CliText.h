@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zorvanta {
+
+// One accepted photo of the command line, in processing order.
+struct CliPhoto {
+    std::string sourcePath;
+    std::uint32_t width = 0; // as read from the file's header
+    std::uint32_t height = 0;
+    std::int32_t newWidth = 0; // as the size rule gives it (may be 0: that photo then fails)
+    std::int32_t newHeight = 0;
+    std::string outputPath;
+};
+
+// Exit statuses: every photo written, some photo not written, a usage error (nothing written).
+inline constexpr int kCliExitWritten = 0;
+inline constexpr int kCliExitFailed = 1;
+inline constexpr int kCliExitUsage = 2;
+
+// 0 when nothing failed, 1 otherwise.
+int CliExitCode(std::size_t failureCount);
+
+// "SOURCE\tWxH\tNWxNH\tOUTPUT", the --dry-run line (no line end).
+std::string FormatDryRunLine(const CliPhoto& photo);
+
+// "zorvanta-cli: FILE: REASON", one failure on standard error (no line end).
+std::string FormatFailureLine(const std::string& path, const std::string& reason);
+
+// "[#########---------]  12/40  30%": `barWidth` cells, the count right-aligned to the total's width, the
+// percentage rounded down (so 100% only at the end). No line end.
+std::string FormatProgressBar(std::size_t finished, std::size_t total, std::size_t barWidth = 30);
+
+} // namespace zorvanta

@@ -1,0 +1,279 @@
+#include "imaging/BatchEngine.h"
+#include "imaging/ImagingStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vips/vips.h>
+
+using namespace zorvanta;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+class BatchEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zorvanta-batch-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // `count` entries with their own sources, naming `outputs` different output files in turn.
+    std::vector<BatchEntry> Entries(std::size_t count, std::size_t outputs) {
+        std::vector<BatchEntry> entries;
+        for (std::size_t i = 0; i < count; ++i) {
+            const fs::path source = dir / ("photo" + std::to_string(i) + ".src");
+            WriteFile(source, "source " + std::to_string(i));
+            // Indices that are not positions, to show that the engine hands back the entry's own index.
+            entries.push_back(
+                {100 + i, source.string(), (dir / ("out" + std::to_string(i % outputs))).string()});
+        }
+        return entries;
+    }
+
+    fs::path dir;
+};
+
+// Writes the entry's index into its output file (through a temporary file, as the real save step does),
+// after a pause that makes later entries tend to finish first; fails the indices in `failing`.
+struct MarkerWorker {
+    const std::vector<BatchEntry>* entries;
+    std::set<std::size_t> failing;
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::size_t>> writesPerOutput;
+
+    std::optional<std::string> operator()(std::size_t index) {
+        const BatchEntry& entry = (*entries)[index - 100];
+        std::this_thread::sleep_for(std::chrono::microseconds(50 * ((entries->size() - (index - 100)) % 7)));
+        if (failing.count(index) != 0)
+            return "nie udało się " + std::to_string(index);
+        const std::string temporary = entry.outputPath + ".tmp" + std::to_string(index);
+        WriteFile(temporary, std::to_string(index));
+        fs::rename(temporary, entry.outputPath);
+        std::lock_guard lock(mutex);
+        writesPerOutput[entry.outputPath].push_back(index);
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(BatchEngineTest, GivesTheFilesOfARunInListOrderWhateverTheJobs) {
+    // The same list with every job count and failure pattern: the files left are those of a sequential run.
+    struct Case {
+        const char* name;
+        std::set<std::size_t> failing;
+    };
+    const std::vector<Case> cases = {
+        {"none fail", {}},
+        {"the last of each output fails", {137, 138, 139}},
+        {"the last two of one output fail", {136, 139}},
+        {"every entry of one output fails",
+         {101, 104, 107, 110, 113, 116, 119, 122, 125, 128, 131, 134, 137}},
+    };
+    for (const Case& testCase : cases) {
+        for (const unsigned jobs : {1u, 2u, 4u, 8u}) {
+            SCOPED_TRACE(std::string(testCase.name) + ", jobs " + std::to_string(jobs));
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            const std::vector<BatchEntry> entries = Entries(40, 3);
+            MarkerWorker worker{&entries, testCase.failing, {}, {}};
+
+            std::vector<std::size_t> progress;
+            const BatchReport report = RunBatch(
+                entries, [&](std::size_t index) { return worker(index); }, jobs,
+                [&](std::size_t finished) { progress.push_back(finished); });
+
+            // What a sequential run leaves: for each output, the last entry that did not fail.
+            std::map<std::string, std::string> expectedFiles;
+            std::vector<BatchFailure> expectedFailures;
+            for (const BatchEntry& entry : entries) {
+                if (testCase.failing.count(entry.index) != 0)
+                    expectedFailures.push_back({entry.index, entry.sourcePath, ""});
+                else
+                    expectedFiles[entry.outputPath] = std::to_string(entry.index);
+            }
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::string output = (dir / ("out" + std::to_string(k))).string();
+                if (expectedFiles.count(output) != 0)
+                    EXPECT_EQ(ReadFile(output), expectedFiles[output]) << output;
+                else
+                    EXPECT_FALSE(fs::exists(output)) << output;
+                const auto& writes = worker.writesPerOutput[output];
+                EXPECT_TRUE(std::is_sorted(writes.begin(), writes.end()))
+                    << "writes to one output out of order";
+            }
+
+            EXPECT_EQ(report.written, entries.size() - testCase.failing.size());
+            ASSERT_EQ(report.failures.size(), expectedFailures.size());
+            for (std::size_t i = 0; i < expectedFailures.size(); ++i) {
+                EXPECT_EQ(report.failures[i].index, expectedFailures[i].index);
+                EXPECT_EQ(report.failures[i].sourcePath, expectedFailures[i].sourcePath);
+                EXPECT_EQ(report.failures[i].reason,
+                          "nie udało się " + std::to_string(expectedFailures[i].index));
+            }
+
+            std::vector<std::size_t> oneToN(entries.size());
+            std::iota(oneToN.begin(), oneToN.end(), 1);
+            EXPECT_EQ(progress, oneToN);
+        }
+    }
+}
+
+TEST_F(BatchEngineTest, NeverWritesOntoASourceOfTheList) {
+    std::vector<BatchEntry> entries = Entries(4, 4);
+    // Entry 2 would write onto entry 0's source, spelled another way; entry 3 onto its own source.
+    const fs::path source0 = entries[0].sourcePath;
+    entries[2].outputPath = (source0.parent_path() / "." / source0.filename()).string();
+    entries[3].outputPath = entries[3].sourcePath;
+    // Entry 1 writes through a symlinked folder onto entry 1's own source.
+    fs::create_directory_symlink(dir, dir / "link");
+    entries[1].outputPath = (dir / "link" / fs::path(entries[1].sourcePath).filename()).string();
+
+    std::set<std::size_t> called;
+    std::mutex mutex;
+    const BatchReport report = RunBatch(
+        entries,
+        [&](std::size_t index) -> std::optional<std::string> {
+            std::lock_guard lock(mutex);
+            called.insert(index);
+            return std::nullopt;
+        },
+        4);
+
+    EXPECT_EQ(called, (std::set<std::size_t>{100}));
+    EXPECT_EQ(report.written, 1u);
+    ASSERT_EQ(report.failures.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(report.failures[i].index, 101 + i);
+        EXPECT_EQ(report.failures[i].reason, kOutputIsSourceReason);
+    }
+    EXPECT_EQ(ReadFile(source0), "source 0");
+}
+
+TEST_F(BatchEngineTest, AnExceptionFromTheWorkerIsThatEntrysFailure) {
+    const std::vector<BatchEntry> entries = Entries(6, 6);
+    const BatchReport report = RunBatch(
+        entries,
+        [](std::size_t index) -> std::optional<std::string> {
+            if (index == 102)
+                throw std::runtime_error("zepsuty plik");
+            if (index == 104)
+                throw 42;
+            return std::nullopt;
+        },
+        3);
+    EXPECT_EQ(report.written, 4u);
+    ASSERT_EQ(report.failures.size(), 2u);
+    EXPECT_EQ(report.failures[0].reason, "zepsuty plik");
+    EXPECT_EQ(report.failures[1].index, 104u);
+    EXPECT_FALSE(report.failures[1].reason.empty());
+}
+
+TEST_F(BatchEngineTest, LibvipsRunsSingleThreadedOnlyWhileAParallelRunLasts) {
+    const CodecToken token = ImagingStartup();
+    vips_concurrency_set(3);
+    const std::vector<BatchEntry> entries = Entries(8, 8);
+    for (const unsigned jobs : {1u, 4u}) {
+        std::atomic<int> seenWrong{0};
+        RunBatch(
+            entries,
+            [&](std::size_t) -> std::optional<std::string> {
+                if (vips_concurrency_get() != (jobs == 1 ? 3 : 1))
+                    ++seenWrong;
+                return std::nullopt;
+            },
+            jobs);
+        EXPECT_EQ(seenWrong.load(), 0) << "jobs " << jobs;
+        EXPECT_EQ(vips_concurrency_get(), 3);
+    }
+    ImagingShutdown(token);
+}
+
+TEST_F(BatchEngineTest, ARunOnItsOwnThreadCanBeWatchedWithoutBlocking) {
+    const std::vector<BatchEntry> entries = Entries(5, 5);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> progressOnCaller{false};
+
+    BatchRun run(
+        entries,
+        [opened](std::size_t index) -> std::optional<std::string> {
+            if (index == 104)
+                opened.wait();
+            return index == 101 ? std::optional<std::string>("brak pliku") : std::nullopt;
+        },
+        2,
+        [&](std::size_t) {
+            if (std::this_thread::get_id() == caller)
+                progressOnCaller = true;
+        });
+
+    EXPECT_EQ(run.Total(), 5u);
+    // The last entry is held: the run can't end, and the caller is not held with it.
+    EXPECT_FALSE(run.WaitFor(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(run.IsDone());
+    EXPECT_LT(run.Finished(), 5u);
+    gate.set_value();
+    while (!run.WaitFor(std::chrono::milliseconds(10))) {
+    }
+    EXPECT_TRUE(run.IsDone());
+    EXPECT_EQ(run.Finished(), 5u);
+    EXPECT_FALSE(progressOnCaller.load());
+    const BatchReport& report = run.Report();
+    EXPECT_EQ(report.written, 4u);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].index, 101u);
+}
+
+TEST_F(BatchEngineTest, AnEmptyListFinishesAtOnce) {
+    bool called = false;
+    const BatchReport report = RunBatch(
+        {}, [](std::size_t) { return std::optional<std::string>(); }, 4, [&](std::size_t) { called = true; });
+    EXPECT_EQ(report.written, 0u);
+    EXPECT_TRUE(report.failures.empty());
+    EXPECT_FALSE(called);
+    BatchRun run(
+        {}, [](std::size_t) { return std::optional<std::string>(); }, 0);
+    EXPECT_TRUE(run.Report().failures.empty());
+}
+
+TEST(BatchFailureMessage, NamesTheFirstFailuresAndCountsTheRest) {
+    BatchReport report;
+    report.written = 5;
+    EXPECT_EQ(FormatBatchFailures(report), "");
+    report.failures = {
+        {0, "/a/1.jpg", "brak pliku"}, {3, "/a/2.jpg", "zły rozmiar"}, {4, "/a/3.jpg", "zapis"}};
+    EXPECT_EQ(FormatBatchFailures(report), "Nie udało się zapisać zdjęć: 3 z 8.\n"
+                                           "\n/a/1.jpg: brak pliku\n/a/2.jpg: zły rozmiar\n/a/3.jpg: zapis");
+    EXPECT_EQ(FormatBatchFailures(report, 3), FormatBatchFailures(report));
+    EXPECT_EQ(FormatBatchFailures(report, 2),
+              "Nie udało się zapisać zdjęć: 3 z 8.\n"
+              "\n/a/1.jpg: brak pliku\n/a/2.jpg: zły rozmiar\n\nPozostałe: 1.");
+}
