@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSplitter>
 #include <QWidget>
 
@@ -52,6 +53,36 @@ void SetListPaneWidth(QWidget& pane, int width) {
     pane.resize(width, pane.height());
 }
 
+// Keeps the stored outer size once the window system has framed the window: before that the frame's
+// share is unknown, and the size applied as client size would grow by the frame at every start.
+class FrameFitter : public QObject {
+public:
+    FrameFitter(QWidget& window, QSize outer) : QObject(&window), outer_(outer) {
+        setObjectName(QStringLiteral("ZorvantaFrameFitter"));
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const QSize frame = window->frameGeometry().size() - window->geometry().size();
+        if (frame.isNull())
+            return false;
+        window->removeEventFilter(this);
+        deleteLater();
+        if (!window->isMaximized() && !window->isFullScreen())
+            window->resize(std::max(1, outer_.width() - frame.width()),
+                           std::max(1, outer_.height() - frame.height()));
+        return false;
+    }
+
+private:
+    QSize outer_;
+};
+
 // The window's outer rectangle as it is stored: for a minimised window the one it restores to.
 QRect OuterRect(const QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -93,6 +124,9 @@ void ApplyWindowSettings(QWidget& window, QWidget& listPane, QCheckBox& updateSw
     window.resize(std::max(1, v.width - frameWidth), window.height());
     const int frameHeight = window.frameGeometry().height() - window.geometry().height();
     window.resize(window.width(), std::max(1, v.height - frameHeight));
+    delete window.findChild<FrameFitter*>(QStringLiteral("ZorvantaFrameFitter"), Qt::FindDirectChildrenOnly);
+    if (frameWidth == 0 && frameHeight == 0)
+        new FrameFitter(window, QSize(v.width, v.height));
     SetListPaneWidth(listPane, v.listPaneWidth);
 }
 
