@@ -2,6 +2,7 @@
 #include "settings/IniFile.h"
 #include "settings/WindowSettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -45,6 +46,32 @@ struct MainLike {
         window.show();
         return QTest::qWaitForWindowExposed(&window);
     }
+};
+
+// Like the program's application object: an exception that escapes a handler is shown, not fatal.
+class CatchingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    QString shown;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            shown = QString::fromStdString(e.what());
+            return false;
+        }
+    }
+};
+
+// A main window whose close handler writes the settings file.
+class CloseHandlerWindow : public QWidget {
+public:
+    QWidget pane;
+    QCheckBox updateSwitch;
+    std::string path;
+
+protected:
+    void closeEvent(QCloseEvent*) override { StoreWindowSettings(*this, pane, updateSwitch, path); }
 };
 
 QByteArray Read(const QString& path) {
@@ -151,8 +178,21 @@ private Q_SLOTS:
         } catch (const IniWriteError& e) {
             QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Unable to write to ") + path);
         }
+
+        // From a close handler the error reaches the application's error box and the window still closes.
+        auto* app = static_cast<CatchingApplication*>(QCoreApplication::instance());
+        CloseHandlerWindow window;
+        window.path = path.toStdString();
+        QVERIFY(QTest::qWaitForWindowExposed((window.show(), &window)));
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(app->shown, QStringLiteral("Unable to write to ") + path);
     }
 };
 
-QTEST_MAIN(WindowSettingsWindowTest)
+int main(int argc, char** argv) {
+    CatchingApplication app(argc, argv);
+    WindowSettingsWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "WindowSettingsWindowTest.moc"
