@@ -1,0 +1,146 @@
+#include "settings/WindowSettingsWindow.h"
+
+#include "settings/WindowSettings.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSplitter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace zorvanta {
+
+namespace {
+
+QSplitter* SplitterOf(const QWidget& pane) {
+    return qobject_cast<QSplitter*>(pane.parentWidget());
+}
+
+int ListPaneWidth(const QWidget& pane) {
+    if (QSplitter* splitter = SplitterOf(pane)) {
+        const int index = splitter->indexOf(const_cast<QWidget*>(&pane));
+        const QList<int> sizes = splitter->sizes();
+        if (index >= 0 && index < sizes.size())
+            return sizes[index];
+    }
+    return pane.isHidden() ? 0 : pane.width();
+}
+
+void SetListPaneWidth(QWidget& pane, int width) {
+    if (QSplitter* splitter = SplitterOf(pane)) {
+        const int index = splitter->indexOf(&pane);
+        QList<int> sizes = splitter->sizes();
+        if (index >= 0 && index < sizes.size()) {
+            int total = 0;
+            for (int s : sizes)
+                total += s;
+            // The neighbour takes what the pane leaves, so the splitter does not rescale the pane.
+            const int neighbour = index + 1 < sizes.size() ? index + 1 : index - 1;
+            if (neighbour >= 0 && total > 0) {
+                int others = 0;
+                for (int i = 0; i < sizes.size(); ++i)
+                    if (i != index && i != neighbour)
+                        others += sizes[i];
+                sizes[neighbour] = std::max(0, total - others - width);
+            }
+            sizes[index] = width;
+            splitter->setSizes(sizes);
+            return;
+        }
+    }
+    pane.resize(width, pane.height());
+}
+
+// Keeps the stored outer size once the window system has framed the window: before that the frame's
+// share is unknown, and the size applied as client size would grow by the frame at every start.
+class FrameFitter : public QObject {
+public:
+    FrameFitter(QWidget& window, QSize outer) : QObject(&window), outer_(outer) {
+        setObjectName(QStringLiteral("ZorvantaFrameFitter"));
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const QSize frame = window->frameGeometry().size() - window->geometry().size();
+        if (frame.isNull())
+            return false;
+        window->removeEventFilter(this);
+        deleteLater();
+        if (!window->isMaximized() && !window->isFullScreen())
+            window->resize(std::max(1, outer_.width() - frame.width()),
+                           std::max(1, outer_.height() - frame.height()));
+        return false;
+    }
+
+private:
+    QSize outer_;
+};
+
+// The window's outer rectangle as it is stored: for a minimised window the one it restores to.
+QRect OuterRect(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    if (!window.isMinimized() || window.isMaximized())
+        return frame;
+    const QRect inner = window.geometry();
+    const QRect normal = window.normalGeometry();
+    return normal.adjusted(frame.left() - inner.left(), frame.top() - inner.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+} // namespace
+
+std::string WindowSettingsPath() {
+    return SettingsFilePath(QCoreApplication::applicationDirPath().toStdString());
+}
+
+void ApplyWindowSettings(QWidget& window, QWidget& listPane, QCheckBox& updateSwitch,
+                         const std::string& iniPath) {
+    // The stored rectangle is used as a normal window's rectangle.
+    if (window.isMaximized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
+
+    WindowSettingsValues current;
+    current.checkUpdate = updateSwitch.isChecked();
+    const QRect outer = window.frameGeometry();
+    current.top = outer.top();
+    current.left = outer.left();
+    current.width = outer.width();
+    current.height = outer.height();
+    current.listPaneWidth = ListPaneWidth(listPane);
+    const WindowSettingsValues v = ReadWindowSettings(iniPath, current);
+
+    updateSwitch.setChecked(v.checkUpdate);
+    window.move(window.frameGeometry().left(), v.top);
+    window.move(v.left, window.frameGeometry().top());
+    // The frame's share is known only once the window system has framed the window; until then it is 0.
+    const int frameWidth = window.frameGeometry().width() - window.geometry().width();
+    window.resize(std::max(1, v.width - frameWidth), window.height());
+    const int frameHeight = window.frameGeometry().height() - window.geometry().height();
+    window.resize(window.width(), std::max(1, v.height - frameHeight));
+    delete window.findChild<FrameFitter*>(QStringLiteral("ZorvantaFrameFitter"), Qt::FindDirectChildrenOnly);
+    if (frameWidth == 0 && frameHeight == 0)
+        new FrameFitter(window, QSize(v.width, v.height));
+    SetListPaneWidth(listPane, v.listPaneWidth);
+}
+
+void StoreWindowSettings(const QWidget& window, const QWidget& listPane, const QCheckBox& updateSwitch,
+                         const std::string& iniPath) {
+    WindowSettingsValues v;
+    v.checkUpdate = updateSwitch.isChecked();
+    const QRect outer = OuterRect(window);
+    v.top = outer.top();
+    v.left = outer.left();
+    v.width = outer.width();
+    v.height = outer.height();
+    v.listPaneWidth = ListPaneWidth(listPane);
+    WriteWindowSettings(iniPath, v);
+}
+
+} // namespace zorvanta

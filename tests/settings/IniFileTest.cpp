@@ -1,0 +1,173 @@
+#include "settings/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace zorvanta;
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zorvanta-ini-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    std::string Path(const std::string& name = "vindoral.ini") const { return (dir_ / name).string(); }
+
+    static void Put(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Get(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::size_t EntriesInDir() const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    }
+
+    fs::path dir_;
+};
+
+} // namespace
+
+TEST_F(IniFileTest, WritingKeepsEveryOtherByteAndPutsMissingPiecesInPlace) {
+    struct Case {
+        const char* name;
+        std::string eol;
+    };
+    for (const Case& c : {Case{"LF", "\n"}, Case{"CRLF", "\r\n"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string& n = c.eol;
+        const std::string path = Path(std::string(c.name) + ".ini");
+        Put(path, "; settings of the program" + n + "[Other]" + n + "Top=5" + n + n + " [LOOK] " + n +
+                      "  top = 7   " + n + ";Width1=3" + n + "width2=1" + n + "Custom=x" + n + n + "[Tail]" +
+                      n + "a=b");
+        IniFile ini(path);
+        ini.WriteInteger("Look", "Top", 100);    // replaced where it stands, its spelling kept
+        ini.WriteInteger("Look", "Width1", 808); // a comment is not a key: appended after the last key
+        ini.WriteString("tail", "C", "d");       // the last line had no line end
+        ini.WriteBool("Ustawienia", "Wersja", true);
+        ini.WriteBool("USTAWIENIA", "wersja", false);
+        EXPECT_EQ(Get(path), "; settings of the program" + n + "[Other]" + n + "Top=5" + n + n + " [LOOK] " +
+                                 n + "  top = 100" + n + ";Width1=3" + n + "width2=1" + n + "Custom=x" + n +
+                                 "Width1=808" + n + n + "[Tail]" + n + "a=b" + n + "C=d" + n + n +
+                                 "[Ustawienia]" + n + "Wersja=0" + n);
+    }
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesTheFileAndAnEmptySectionGetsItsKey) {
+    IniFile ini(Path());
+    ini.WriteInteger("Look", "Top", -20);
+    EXPECT_EQ(Get(Path()), "[Look]\nTop=-20\n");
+
+    Put(Path("empty.ini"), "[Look]\n[Next]\nk=v\n");
+    IniFile(Path("empty.ini")).WriteInteger("look", "Left", 3);
+    EXPECT_EQ(Get(Path("empty.ini")), "[Look]\nLeft=3\n[Next]\nk=v\n");
+}
+
+TEST_F(IniFileTest, ReadingMatchesNamesWithoutCaseAndNeverTouchesTheFile) {
+    const std::string content = "Top=1\n[Look]\n;Top=2\n  TOP = 3 \ntop=4\n[Other]\nLeft=5\n";
+    Put(Path(), content);
+    const IniFile ini(Path());
+    EXPECT_EQ(ini.ReadInteger("look", "Top", -1), 3);   // first key of the section, blanks trimmed
+    EXPECT_EQ(ini.ReadInteger("Look", "Left", -1), -1); // other section's key is not this one
+    EXPECT_EQ(ini.ReadString("Missing", "Top", "dflt"), "dflt");
+    EXPECT_EQ(Get(Path()), content);
+
+    const IniFile absent(Path("absent.ini"));
+    EXPECT_EQ(absent.ReadInteger("Look", "Top", 42), 42);
+    EXPECT_TRUE(absent.ReadBool("Ustawienia", "Wersja", true));
+    EXPECT_FALSE(fs::exists(Path("absent.ini")));
+}
+
+TEST(IniInteger, TextsAndTheirValues) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const int d = -777;
+    const Case cases[] = {
+        {"5", 5},
+        {"-12", -12},
+        {"+3", 3},
+        {"0", 0},
+        {"0x1", 1},
+        {"0X1f", 31},
+        {"$ff", 255},
+        {"$FFFFFFFF", -1},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", d},
+        {"99999999999", d},
+        {"$100000000", d},
+        {"yes", d},
+        {"abc", d},
+        {"", d},
+        {"0x", d},
+        {"$", d},
+        {"-", d},
+        {"12abc", d},
+        {"1.5", d},
+        {"0xg", d},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseIniInteger(c.text, d), c.value) << '"' << c.text << '"';
+}
+
+TEST_F(IniFileTest, SwitchesReadAnyNonzeroIntegerAsOn) {
+    struct Case {
+        const char* value;
+        bool on;
+    };
+    for (const Case& c :
+         {Case{"5", true}, Case{"0x1", true}, Case{"yes", false}, Case{"0", false}, Case{"1", true}}) {
+        Put(Path(), std::string("[Ustawienia]\nWersja=") + c.value + "\n");
+        EXPECT_EQ(IniFile(Path()).ReadBool("Ustawienia", "Wersja", false), c.on) << c.value;
+    }
+}
+
+TEST_F(IniFileTest, FailedWriteIsReportedAndLosesNothing) {
+    // The target is a folder: the rename fails after the temporary file was written.
+    fs::create_directories(Path("taken.ini"));
+    try {
+        IniFile(Path("taken.ini")).WriteInteger("Look", "Top", 1);
+        FAIL() << "no error";
+    } catch (const IniWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("taken.ini"));
+    }
+    EXPECT_EQ(EntriesInDir(), 1u); // no temporary file left behind
+
+    const std::string noFolder = (dir_ / "missing" / "vindoral.ini").string();
+    EXPECT_THROW(IniFile(noFolder).WriteInteger("Look", "Top", 1), IniWriteError);
+
+    if (geteuid() != 0) { // permissions do not stop root
+        Put(Path(), "[Look]\nTop=1\n");
+        fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
+        EXPECT_THROW(IniFile(Path()).WriteInteger("Look", "Top", 2), IniWriteError);
+        EXPECT_EQ(Get(Path()), "[Look]\nTop=1\n");
+
+        fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
+        fs::permissions(Path(), fs::perms::owner_read, fs::perm_options::remove);
+        // A file that cannot be read back is not replaced by one holding only the new key.
+        EXPECT_THROW(IniFile(Path()).WriteInteger("Look", "Top", 2), IniWriteError);
+        fs::permissions(Path(), fs::perms::owner_read, fs::perm_options::add);
+        EXPECT_EQ(Get(Path()), "[Look]\nTop=1\n");
+    }
+}

@@ -1,0 +1,198 @@
+#include "settings/WindowSettingsWindow.h"
+#include "settings/IniFile.h"
+#include "settings/WindowSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zorvanta;
+
+namespace {
+
+// The parts of the main window the settings file deals with.
+struct MainLike {
+    QWidget window;
+    QSplitter* splitter;
+    QWidget* listPane;
+    QCheckBox* updateSwitch;
+
+    MainLike() {
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        splitter = new QSplitter(&window);
+        listPane = new QWidget;
+        listPane->setMinimumWidth(20);
+        splitter->addWidget(listPane);
+        splitter->addWidget(new QWidget);
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
+        splitter->setChildrenCollapsible(true);
+        layout->addWidget(splitter);
+        updateSwitch = new QCheckBox(&window);
+        window.resize(700, 500);
+    }
+    void Apply(const QString& path) {
+        ApplyWindowSettings(window, *listPane, *updateSwitch, path.toStdString());
+    }
+    void Store(const QString& path) {
+        StoreWindowSettings(window, *listPane, *updateSwitch, path.toStdString());
+    }
+    bool Show() {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
+// Like the program's application object: an exception that escapes a handler is shown, not fatal.
+class CatchingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    QString shown;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            shown = QString::fromStdString(e.what());
+            return false;
+        }
+    }
+};
+
+// A main window whose close handler writes the settings file.
+class CloseHandlerWindow : public QWidget {
+public:
+    QWidget pane;
+    QCheckBox updateSwitch;
+    std::string path;
+
+protected:
+    void closeEvent(QCloseEvent*) override { StoreWindowSettings(*this, pane, updateSwitch, path); }
+};
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class WindowSettingsWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+private Q_SLOTS:
+    void PositionSizePaneAndSwitchSurviveARestart() {
+        const QString path = Path("restart.ini");
+        QRect outer;
+        {
+            MainLike first;
+            first.window.move(40, 30);
+            QVERIFY(first.Show());
+            first.splitter->setSizes({300, 400});
+            first.updateSwitch->setChecked(true);
+            outer = first.window.frameGeometry(); // the frame included
+            first.Store(path);
+        }
+        QCOMPARE(outer.topLeft(), QPoint(40, 30));
+        QCOMPARE(Read(path), QStringLiteral("[Ustawienia]\nWersja=1\n\n[Look]\nTop=30\nLeft=40\nWidth1=%1\n"
+                                            "Height1=%2\nWidth2=300\n")
+                                 .arg(outer.width())
+                                 .arg(outer.height())
+                                 .toLatin1());
+        MainLike second;
+        second.Apply(path);
+        QVERIFY(second.Show());
+        QCOMPARE(second.window.frameGeometry(), outer);
+        QCOMPARE(second.splitter->sizes().at(0), 300);
+        QVERIFY(second.updateSwitch->isChecked());
+    }
+
+    void MaximisedWindowOpensNormalWithItsMaximisedRectangle() {
+        const QString path = Path("maximised.ini");
+        QRect maximised;
+        {
+            MainLike first;
+            first.window.showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(&first.window));
+            QTRY_VERIFY(first.window.isMaximized());
+            maximised = first.window.frameGeometry();
+            first.Store(path);
+        }
+        MainLike second;
+        second.Apply(path);
+        QVERIFY(second.Show());
+        QVERIFY(!second.window.isMaximized());
+        QCOMPARE(second.window.frameGeometry(), maximised);
+    }
+
+    void CollapsedPaneStoresZeroAndOpensCollapsed() {
+        const QString path = Path("collapsed.ini");
+        {
+            MainLike first;
+            QVERIFY(first.Show());
+            first.splitter->setSizes({0, 700});
+            first.Store(path);
+        }
+        QVERIFY(Read(path).contains("Width2=0\n"));
+        MainLike second;
+        second.Apply(path);
+        QVERIFY(second.Show());
+        QCOMPARE(second.splitter->sizes().at(0), 0);
+    }
+
+    void MissingOrBadValuesKeepTheWindowAsItIs() {
+        MainLike w;
+        w.window.move(15, 25);
+        const QRect before = w.window.frameGeometry();
+        w.Apply(Path("absent.ini"));
+        QVERIFY(!QFile::exists(Path("absent.ini")));
+        QCOMPARE(w.window.frameGeometry(), before);
+        QVERIFY(!w.updateSwitch->isChecked());
+
+        const QString path = Path("bad.ini");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Look]\nTop=abc\nLeft=77\nWidth1=-400\nHeight1=99999999\n");
+        f.close();
+        w.Apply(path);
+        QCOMPARE(w.window.frameGeometry().top(), before.top());
+        QCOMPARE(w.window.frameGeometry().left(), 77);
+        QVERIFY(w.window.width() >= 1 && w.window.height() <= MaxWindowExtent);
+    }
+
+    void UnwritableFileIsReportedWithItsPath() {
+        MainLike w;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.ini")));
+        const QString path = Path("taken.ini");
+        try {
+            w.Store(path);
+            QFAIL("no error");
+        } catch (const IniWriteError& e) {
+            QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Unable to write to ") + path);
+        }
+
+        // From a close handler the error reaches the application's error box and the window still closes.
+        auto* app = static_cast<CatchingApplication*>(QCoreApplication::instance());
+        CloseHandlerWindow window;
+        window.path = path.toStdString();
+        QVERIFY(QTest::qWaitForWindowExposed((window.show(), &window)));
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(app->shown, QStringLiteral("Unable to write to ") + path);
+    }
+};
+
+int main(int argc, char** argv) {
+    CatchingApplication app(argc, argv);
+    WindowSettingsWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "WindowSettingsWindowTest.moc"
