@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "imaging/BatchEngine.h"
+#include "photolist/PhotoSources.h"
 
 #include <filesystem>
 
@@ -36,11 +37,6 @@ void AddPhoto(const std::string& path, const CliPipeline& pipeline, std::vector<
 
 bool CliPipeline::IsWired() const {
     return walkFolder && isAcceptedPhoto && readHeader && newSize && outputPath && renderAndWrite;
-}
-
-std::string FolderOfPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipeline, std::ostream& out,

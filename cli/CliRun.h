@@ -44,8 +44,6 @@ struct CliPipeline {
     bool IsWired() const;
 };
 
-// The folder text of a path: everything up to and including its last '/', or "" for a bare file name.
-std::string FolderOfPath(const std::string& path);
 
 // The whole command line: parses `arguments` (those after the program name), gathers and sizes the photos,
 // then prints them (--dry-run) or writes them on the batch engine. `err` gets usage errors, failures and,

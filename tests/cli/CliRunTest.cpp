@@ -182,9 +182,3 @@ TEST_F(CliRunTest, HelpAndUsageWorkBeforeThePipelineIsWired) {
     EXPECT_NE(runErr.str().find("not wired yet"), std::string::npos);
 }
 
-TEST(CliFolderOfPath, KeepsTheSeparator) {
-    EXPECT_EQ(FolderOfPath("/in/a.jpg"), "/in/");
-    EXPECT_EQ(FolderOfPath("/a.jpg"), "/");
-    EXPECT_EQ(FolderOfPath("a.jpg"), "");
-    EXPECT_EQ(FolderOfPath("rel/sub/a.jpg"), "rel/sub/");
-}
