@@ -17,10 +17,23 @@ void InitialiseVipsOnce() {
     std::call_once(once, [] {
         VIPS_INIT("zorvanta");
         std::atexit([] { vips_shutdown(); });
+        // Only the loaders of the accepted formats may ever run on input: every other loader (SVG, PDF,
+        // the vips format, ...) is blocked for the whole process. BMP is read through the ImageMagick
+        // loader, which the layer only hands files that start with a BMP signature.
+        vips_operation_block_set("VipsForeignLoad", TRUE);
+        for (const char* allowed : {"VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadNsgif",
+                                    "VipsForeignLoadTiff", "VipsForeignLoadMagick"})
+            vips_operation_block_set(allowed, FALSE);
+        // Photos change on disc between renders; a cached load would show the old picture.
+        vips_cache_set_max(0);
     });
 }
 
 } // namespace
+
+void EnsureImagingInitialised() {
+    InitialiseVipsOnce();
+}
 
 CodecToken ImagingStartup() {
     InitialiseVipsOnce();
@@ -32,11 +45,9 @@ CodecToken ImagingStartup() {
 
 bool ImagingShutdown(CodecToken token) {
     std::lock_guard lock(tokensMutex);
-    if (activeTokens.erase(token) == 0)
-        return false;
-    if (activeTokens.empty())
-        vips_cache_drop_all();
-    return true;
+    // Nothing to free here: the operation cache is off, and vips_cache_drop_all() would tear down the
+    // cache table for good (it belongs to the final shutdown at process exit).
+    return activeTokens.erase(token) != 0;
 }
 
 int ImagingActiveTokens() {
