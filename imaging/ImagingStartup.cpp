@@ -24,6 +24,15 @@ void InitialiseVipsOnce() {
         for (const char* allowed : {"VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadNsgif",
                                     "VipsForeignLoadTiff", "VipsForeignLoadMagick"})
             vips_operation_block_set(allowed, FALSE);
+        // One libvips thread per image: photos are rendered side by side instead (one per worker), and
+        // with several threads on one image libvips 8.14 now and then reports a truncated file as a
+        // success (a failed tile is lost in the race), which would write a half-grey picture.
+        vips_concurrency_set(1);
+        // Failures come back as statuses with their own reasons; libvips' warnings ("error in tile")
+        // would only clutter the command line's standard error.
+        g_log_set_handler(
+            "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+            nullptr);
         // Photos change on disc between renders; a cached load would show the old picture.
         vips_cache_set_max(0);
     });

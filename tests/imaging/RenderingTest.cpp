@@ -39,6 +39,12 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t n) {
     return ~crc;
 }
 
+// The opaque grey of the given row of a one-band image.
+std::uint32_t GrayscalePixelOfLuma(const vips::VImage& grey, int row) {
+    const int v = static_cast<int>(grey.getpoint(0, row)[0]);
+    return MakeArgb(255, v, v, v);
+}
+
 } // namespace
 
 TEST(Rendering, MethodsDifferAndNearestUsesOnlySourceColours) {
@@ -199,6 +205,11 @@ TEST(Rendering, FailuresAreReportedNeverBlankPictures) {
         }
     }
     EXPECT_EQ(ReadImageHeader(folder / "bomb.png").width, 100000); // adding still reads just the header
+    // The damage must be caught every time, not only when libvips' threads happen to line up.
+    int succeeded = 0;
+    for (int i = 0; i < 40; ++i)
+        succeeded += RenderOf(folder / "truncated.jpg", 10, 10, static_cast<ScalingMethod>(i % 3)).Ok();
+    EXPECT_EQ(succeeded, 0);
 }
 
 TEST(PhotoJob, RendersAndWritesButNeverOverTheSource) {
@@ -223,4 +234,50 @@ TEST(PhotoJob, RendersAndWritesButNeverOverTheSource) {
     EXPECT_EQ(RenderAndWrite(job), "plik nie istnieje");
     EXPECT_FALSE(std::filesystem::exists(job.outputPath));
     EXPECT_EQ(ReadImageHeader(job.render.sourcePath).status, Status::FileNotFound);
+}
+
+TEST(Rendering, EveryKindOfSourceComesOutAsItsColours) {
+    TempFolder folder;
+    // 16 x 16: top half orange, bottom half teal, stored in many of the forms photos come in.
+    const std::uint32_t orange = MakeArgb(255, 240, 120, 20), teal = MakeArgb(255, 20, 140, 150);
+    std::vector<std::uint32_t> px(16 * 16);
+    for (int i = 0; i < 256; ++i)
+        px[i] = i < 128 ? orange : teal;
+    const vips::VImage rgb = MakeVipsImage(16, 16, px, false);
+    const vips::VImage grey = rgb.colourspace(VIPS_INTERPRETATION_B_W);
+    rgb.jpegsave((folder / "rgb.jpg").c_str(), vips::VImage::option()->set("Q", 100));
+    grey.jpegsave((folder / "grey.jpg").c_str(), vips::VImage::option()->set("Q", 100));
+    rgb.colourspace(VIPS_INTERPRETATION_RGB16).pngsave((folder / "deep.png").c_str());
+    rgb.pngsave((folder / "palette.png").c_str(), vips::VImage::option()->set("palette", true));
+    rgb.tiffsave((folder / "plain.tif").c_str());
+    rgb.gifsave((folder / "plain.gif").c_str());
+    rgb.colourspace(VIPS_INTERPRETATION_CMYK).jpegsave((folder / "cmyk.jpg").c_str());
+    const std::uint32_t greyTop = GrayscalePixelOfLuma(grey, 0), greyBottom = GrayscalePixelOfLuma(grey, 15);
+
+    struct Case {
+        std::string name;
+        std::uint32_t top, bottom;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"rgb.jpg", orange, teal, 8},   {"grey.jpg", greyTop, greyBottom, 4},
+        {"deep.png", orange, teal, 1},  {"palette.png", orange, teal, 2},
+        {"plain.tif", orange, teal, 0}, {"plain.gif", orange, teal, 2},
+        {"cmyk.jpg", orange, teal, 40},
+    };
+    for (const Case& c : cases) {
+        for (ScalingMethod m : {ScalingMethod::Nearest, ScalingMethod::Bicubic}) {
+            const RenderResult r = RenderOf(folder / c.name, 8, 8, m);
+            ASSERT_TRUE(r.Ok()) << c.name << ": " << r.failure.value_or("");
+            for (auto [p, expected] : {std::pair{r.bitmap.At(4, 1), c.top}, {r.bitmap.At(4, 6), c.bottom}}) {
+                EXPECT_LE(std::abs(RedOf(p) - RedOf(expected)), c.tolerance)
+                    << c.name << std::hex << " " << p;
+                EXPECT_LE(std::abs(GreenOf(p) - GreenOf(expected)), c.tolerance)
+                    << c.name << std::hex << " " << p;
+                EXPECT_LE(std::abs(BlueOf(p) - BlueOf(expected)), c.tolerance)
+                    << c.name << std::hex << " " << p;
+                EXPECT_EQ(AlphaOf(p), 255) << c.name;
+            }
+        }
+    }
 }
