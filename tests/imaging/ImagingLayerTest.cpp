@@ -244,3 +244,23 @@ TEST(ImagingLayer, OnlyTheAcceptedLoadersMayRun) {
     MakeVipsImage(4, 4, Noise(4, 4)).pngsave((folder / "x.png").c_str());
     EXPECT_NO_THROW(vips::VImage::new_from_file((folder / "x.png").c_str()));
 }
+
+TEST(ImagingLayer, DrawImageFillsOnlyItsRectangleAndClips) {
+    TempFolder folder;
+    const std::string path = folder / "red.png";
+    MakeVipsImage(2, 2, {kRed, kRed, kRed, kRed}).pngsave(path.c_str());
+    const Image image(path);
+    ASSERT_EQ(image.GetLastStatus(), Status::Ok);
+    Bitmap b;
+    ASSERT_EQ(Bitmap::Create(5, 5, b), Status::Ok);
+    Graphics g(b);
+    g.SetInterpolationMode(InterpolationMode::HighQualityBicubic);
+    ASSERT_EQ(g.DrawImage(image, 3, 2, 4, 4), Status::Ok); // runs past the right and bottom edges
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(b.At(x, y), (x >= 3 && y >= 2) ? kRed : 0u) << x << "," << y;
+    ASSERT_EQ(g.DrawImage(image, 0, 0, 1, 1), Status::Ok); // the same image drawn again
+    EXPECT_EQ(b.At(0, 0), kRed);
+    EXPECT_EQ(g.DrawImage(image, 0, 0, 0, 3), Status::InvalidParameter);
+    EXPECT_EQ(g.DrawImage(Image(folder / "missing.png"), 0, 0, 3, 3), Status::WrongState);
+}
