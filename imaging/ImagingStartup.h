@@ -12,6 +12,10 @@ using CodecToken = std::uintptr_t;
 // process exit, because libvips can't be initialised again after it.
 CodecToken ImagingStartup();
 
+// Initialises libvips once per process with the loader allow-list; every imaging call runs it first, so
+// tools and tests that never take a token work too.
+void EnsureImagingInitialised();
+
 // Gives the token back. Returns false for a token that is unknown or already given back.
 bool ImagingShutdown(CodecToken token);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// The new file's path from the source name, the affix, the output folder and the format; the encoder
+// lookup by MIME type.
+
+#include "imaging/ImagingLayer.h"
+
+#include <string>
+#include <string_view>
+
+namespace zorvanta {
+
+// The items of the format list: "JPG", "BMP", "PNG", "GIF".
+enum class OutputFormat { Jpg, Bmp, Png, Gif };
+
+// "Na końcu" (after the name) and "Na początku" (before it).
+enum class AffixPosition { AtEnd, AtStart };
+
+// The extension added for the format, always lower case, with its dot: ".jpg", ".bmp", ".png", ".gif".
+std::string_view FormatExtension(OutputFormat format);
+// The MIME type of the format's encoder: "image/jpeg", "image/bmp", "image/png", "image/gif".
+std::string_view FormatMime(OutputFormat format);
+
+// The file name of the source (after its last '/') without its final extension, the affix after or before
+// it exactly as typed, the folder text in front unchanged (it ends with '/'), the format's extension.
+// "/img/Beach.JPG", "_n", AtEnd, "/out/", Png gives "/out/Beach_n.png".
+std::string ComposeOutputPath(const std::string& sourcePath, const std::string& affix, AffixPosition position,
+                              const std::string& folderText, OutputFormat format);
+
+// The position of the first encoder whose MIME type equals `mime` exactly (case-sensitive), its class id
+// copied to `clsid`; -1 and `clsid` untouched when there is none.
+int FindEncoderByMime(const std::string& mime, Clsid* clsid);
+
+} // namespace zorvanta

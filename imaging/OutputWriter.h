@@ -1,0 +1,29 @@
+#pragma once
+
+// Writing a rendered bitmap as the output file in the chosen format.
+
+#include "imaging/ImagingLayer.h"
+#include "imaging/OutputNaming.h"
+
+#include <optional>
+#include <string>
+
+namespace zorvanta {
+
+struct WriteResult {
+    Status status = Status::GenericError;
+    std::optional<std::string> failure; // the Polish reason when status is not Ok
+    bool Ok() const { return status == Status::Ok; }
+};
+
+// Writes the bitmap to outputPath: JPEG with the quality (1..100, passed unchanged), BMP (24-bit), PNG or
+// GIF (one frame, 256 colours). A transparent bitmap written as JPEG or BMP comes out on white. The file
+// is written to a temporary file in the output folder and renamed into place: a failed write leaves an
+// earlier file of that name untouched and no partial file behind. An existing file is replaced.
+WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, OutputFormat format,
+                        int jpegQuality);
+
+// The Polish reason for a failed write status.
+std::string DescribeWriteFailure(Status status);
+
+} // namespace zorvanta

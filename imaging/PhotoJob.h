@@ -1,0 +1,34 @@
+#pragma once
+
+// One photo of a batch from start to end (render and write), and the header read used when photos are
+// added.
+
+#include "imaging/OutputWriter.h"
+#include "imaging/Rendering.h"
+
+#include <optional>
+#include <string>
+
+namespace zorvanta {
+
+struct PhotoJob {
+    RenderRequest render;
+    std::string outputPath;
+    OutputFormat format = OutputFormat::Jpg;
+    int jpegQuality = 90;
+};
+
+// Renders the photo and writes it. Returns the Polish failure reason (without the file name), or nullopt
+// when the file was written. An output path that is the source itself is never written.
+std::optional<std::string> RenderAndWrite(const PhotoJob& job);
+
+struct ImageHeader {
+    Status status = Status::GenericError;
+    int width = 0; // after the EXIF orientation; 0 when status is not Ok
+    int height = 0;
+};
+
+// Reads the size from the file's header only; no pixel is decoded.
+ImageHeader ReadImageHeader(const std::string& path);
+
+} // namespace zorvanta

@@ -1,0 +1,44 @@
+#pragma once
+
+// Rendering one photo at its new size: load, EXIF orientation, scale with the chosen method, optional
+// grayscale pass. The result is an ARGB bitmap or a failure with a plain Polish reason (the caller names
+// the file).
+
+#include "imaging/ImagingLayer.h"
+
+#include <optional>
+#include <string>
+
+namespace zorvanta {
+
+// The scaling methods of the window's radio group: "Zwykła" (nearest), "Bilinear", "Bicubic".
+enum class ScalingMethod { Nearest, Bilinear, Bicubic };
+
+// The limits a render checks from the header before any decode (see ImagingLayer.h):
+// kMaxSourcePixels for the source, kMaxTargetPixels for the new size.
+
+struct RenderRequest {
+    std::string sourcePath;
+    int newWidth = 0;
+    int newHeight = 0;
+    ScalingMethod method = ScalingMethod::Bicubic;
+    bool grayscale = false;
+};
+
+struct RenderResult {
+    Status status = Status::GenericError;
+    Bitmap bitmap;                      // newWidth x newHeight when status is Ok, else empty
+    std::optional<std::string> failure; // the Polish reason when status is not Ok
+    bool Ok() const { return status == Status::Ok; }
+};
+
+InterpolationMode InterpolationFor(ScalingMethod method);
+
+// A source that can't be loaded, a new size below 1, a source or a new size above its limit, or damaged
+// image data is a failure, never a blank picture.
+RenderResult Render(const RenderRequest& request);
+
+// The Polish reason for a failed load or render status ("plik nie istnieje", ...).
+std::string DescribeRenderFailure(Status status);
+
+} // namespace zorvanta

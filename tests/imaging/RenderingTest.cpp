@@ -1,0 +1,283 @@
+#include "imaging/Rendering.h"
+#include "imaging/PhotoJob.h"
+#include "tests/imaging/ImagingFixtures.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace zorvanta;
+using namespace zorvanta::testing;
+
+namespace {
+
+constexpr std::uint32_t kBlack = MakeArgb(255, 0, 0, 0);
+constexpr std::uint32_t kWhite = MakeArgb(255, 255, 255, 255);
+
+std::vector<std::uint32_t> Checkerboard(int size) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            px[static_cast<std::size_t>(y) * size + x] = (x + y) % 2 ? kWhite : kBlack;
+    return px;
+}
+
+std::vector<std::uint32_t> Pixels(const Bitmap& b) {
+    return {b.Pixels(), b.Pixels() + static_cast<std::size_t>(b.Width()) * b.Height()};
+}
+
+RenderResult RenderOf(const std::string& path, int w, int h, ScalingMethod method, bool gray = false) {
+    return Render(RenderRequest{path, w, h, method, gray});
+}
+
+std::uint32_t Crc32(const unsigned char* data, std::size_t n) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The opaque grey of the given row of a one-band image.
+std::uint32_t GrayscalePixelOfLuma(const vips::VImage& grey, int row) {
+    const int v = static_cast<int>(grey.getpoint(0, row)[0]);
+    return MakeArgb(255, v, v, v);
+}
+
+} // namespace
+
+TEST(Rendering, MethodsDifferAndNearestUsesOnlySourceColours) {
+    TempFolder folder;
+    const std::string board = folder / "board.png";
+    MakeVipsImage(4, 4, Checkerboard(4)).pngsave(board.c_str());
+    const std::string noise = folder / "noise.png";
+    const auto noisePixels = Noise(37, 23);
+    MakeVipsImage(37, 23, noisePixels).pngsave(noise.c_str());
+    const std::set<std::uint32_t> noiseColours(noisePixels.begin(), noisePixels.end());
+
+    struct Case {
+        std::string path;
+        int w, h;
+        std::set<std::uint32_t> colours;
+    };
+    const Case cases[] = {
+        {board, 10, 10, {kBlack, kWhite}}, // enlarged
+        {board, 3, 3, {kBlack, kWhite}},   // reduced by a non-integer factor
+        {noise, 10, 7, noiseColours},
+        {noise, 50, 30, noiseColours},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> results[3];
+        for (int m = 0; m < 3; ++m) {
+            const RenderResult r = RenderOf(c.path, c.w, c.h, static_cast<ScalingMethod>(m));
+            ASSERT_TRUE(r.Ok()) << r.failure.value_or("");
+            ASSERT_EQ(r.bitmap.Width(), c.w);
+            ASSERT_EQ(r.bitmap.Height(), c.h);
+            results[m] = Pixels(r.bitmap);
+        }
+        for (std::uint32_t p : results[0])
+            ASSERT_TRUE(c.colours.count(p)) << c.path << " " << c.w << ": nearest made " << std::hex << p;
+        const auto foreign = [&](const std::vector<std::uint32_t>& px) {
+            return std::count_if(px.begin(), px.end(), [&](std::uint32_t p) { return !c.colours.count(p); });
+        };
+        EXPECT_GT(foreign(results[1]), 0) << "bilinear blends colours";
+        EXPECT_GT(foreign(results[2]), 0) << "bicubic blends colours";
+        EXPECT_NE(results[1], results[2]);
+    }
+}
+
+TEST(Rendering, StretchesToTheExactNewSizeAndKeepsAlpha) {
+    TempFolder folder;
+    std::vector<std::uint32_t> px(100 * 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+            px[static_cast<std::size_t>(y) * 100 + x] = x < 50 ? 0u : MakeArgb(255, 200, 30, 30);
+    const std::string path = folder / "half.png";
+    MakeVipsImage(100, 50, px).pngsave(path.c_str());
+    for (ScalingMethod m : {ScalingMethod::Nearest, ScalingMethod::Bilinear, ScalingMethod::Bicubic}) {
+        const RenderResult r = RenderOf(path, 100, 100, m);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(AlphaOf(r.bitmap.At(10, 90)), 0);
+        EXPECT_EQ(r.bitmap.At(90, 90), MakeArgb(255, 200, 30, 30)) << std::hex << r.bitmap.At(90, 90);
+    }
+    const RenderResult gray = RenderOf(path, 20, 20, ScalingMethod::Bicubic, true);
+    ASSERT_TRUE(gray.Ok());
+    for (std::uint32_t p : Pixels(gray.bitmap))
+        ASSERT_EQ(AlphaOf(p), 255);
+}
+
+TEST(Rendering, ExifOrientationIsApplied) {
+    TempFolder folder;
+    // Stored 64 x 32: left half red, right half blue; orientation 6 shows it turned a quarter clockwise.
+    std::vector<std::uint32_t> px(64 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            px[static_cast<std::size_t>(y) * 64 + x] =
+                x < 32 ? MakeArgb(255, 255, 0, 0) : MakeArgb(255, 0, 0, 255);
+    vips::VImage img = MakeVipsImage(64, 32, px, false);
+    img.set(VIPS_META_ORIENTATION, 6);
+    const std::string path = folder / "turned.jpg";
+    img.jpegsave(path.c_str());
+
+    const ImageHeader header = ReadImageHeader(path);
+    ASSERT_EQ(header.status, Status::Ok);
+    EXPECT_EQ(header.width, 32);
+    EXPECT_EQ(header.height, 64);
+    for (auto [m, w, h] : {std::tuple{ScalingMethod::Nearest, 32, 64},
+                           {ScalingMethod::Bicubic, 32, 64},
+                           {ScalingMethod::Bilinear, 8, 16}}) {
+        const RenderResult r = RenderOf(path, w, h, m);
+        ASSERT_TRUE(r.Ok());
+        const std::uint32_t top = r.bitmap.At(w / 2, h / 8), bottom = r.bitmap.At(w / 2, h - 1 - h / 8);
+        EXPECT_GT(RedOf(top), 200) << std::hex << top;
+        EXPECT_LT(BlueOf(top), 60) << std::hex << top;
+        EXPECT_GT(BlueOf(bottom), 200) << std::hex << bottom;
+        EXPECT_LT(RedOf(bottom), 60) << std::hex << bottom;
+    }
+}
+
+TEST(Rendering, ShrinkOnLoadStaysCloseToTheFullDecode) {
+    TempFolder folder;
+    // A smooth picture 800 x 600: a large JPEG reduction takes the DCT shortcut.
+    std::vector<std::uint32_t> px(800 * 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            px[static_cast<std::size_t>(y) * 800 + x] = MakeArgb(255, x * 255 / 799, y * 255 / 599, 128);
+    const std::string jpg = folder / "smooth.jpg", png = folder / "smooth.png";
+    MakeVipsImage(800, 600, px, false).jpegsave(jpg.c_str(), vips::VImage::option()->set("Q", 98));
+    MakeVipsImage(800, 600, px, false).pngsave(png.c_str());
+    const RenderResult fast = RenderOf(jpg, 80, 60, ScalingMethod::Bicubic);
+    const RenderResult full = RenderOf(png, 80, 60, ScalingMethod::Bicubic);
+    ASSERT_TRUE(fast.Ok());
+    ASSERT_TRUE(full.Ok());
+    for (int i = 0; i < 80 * 60; ++i) {
+        const std::uint32_t a = fast.bitmap.Pixels()[i], b = full.bitmap.Pixels()[i];
+        ASSERT_LE(std::abs(RedOf(a) - RedOf(b)) + std::abs(GreenOf(a) - GreenOf(b)), 12)
+            << i << std::hex << " " << a << " " << b;
+    }
+}
+
+TEST(Rendering, FailuresAreReportedNeverBlankPictures) {
+    TempFolder folder;
+    const std::string good = folder / "good.jpg";
+    MakeVipsImage(64, 64, Noise(64, 64), false).jpegsave(good.c_str());
+    auto bytes = ReadBytes(good);
+    bytes.resize(bytes.size() / 2);
+    WriteBytes(folder / "truncated.jpg", bytes);
+    WriteBytes(folder / "text.jpg", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+
+    // A PNG that declares 100000 x 100000 pixels in a few bytes.
+    MakeVipsImage(1, 1, {kWhite}).pngsave((folder / "bomb.png").c_str());
+    auto bomb = ReadBytes(folder / "bomb.png");
+    for (int offset : {16, 20}) {
+        bomb[offset] = 0, bomb[offset + 1] = 0x01, bomb[offset + 2] = 0x86, bomb[offset + 3] = 0xA0;
+    }
+    const std::uint32_t crc = Crc32(bomb.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        bomb[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    WriteBytes(folder / "bomb.png", bomb);
+
+    struct Case {
+        std::string path;
+        int w, h;
+        Status status;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {folder / "missing.jpg", 10, 10, Status::FileNotFound, "plik nie istnieje"},
+        {folder / "text.jpg", 10, 10, Status::UnknownImageFormat, "nieznany format obrazu"},
+        {folder / "truncated.jpg", 10, 10, Status::CorruptImage,
+         "plik obrazu jest uszkodzony lub niekompletny"},
+        {folder / "truncated.jpg", 64, 64, Status::CorruptImage,
+         "plik obrazu jest uszkodzony lub niekompletny"},
+        {good, 0, 10, Status::InvalidParameter, "nowy rozmiar jest mniejszy niż 1 piksel"},
+        {good, 10, -1, Status::InvalidParameter, "nowy rozmiar jest mniejszy niż 1 piksel"},
+        {good, 20000, 20000, Status::TooLarge, "nowy rozmiar jest za duży (ponad 200 megapikseli)"},
+        {folder / "bomb.png", 10, 10, Status::TooLarge, "zdjęcie jest za duże (ponad 1000 megapikseli)"},
+    };
+    for (const Case& c : cases) {
+        for (ScalingMethod m : {ScalingMethod::Nearest, ScalingMethod::Bicubic}) {
+            const RenderResult r = RenderOf(c.path, c.w, c.h, m);
+            EXPECT_EQ(r.status, c.status) << c.path << " " << c.w;
+            EXPECT_EQ(r.failure.value_or(""), c.reason) << c.path << " " << c.w;
+            EXPECT_TRUE(r.bitmap.IsEmpty());
+        }
+    }
+    EXPECT_EQ(ReadImageHeader(folder / "bomb.png").width, 100000); // adding still reads just the header
+    // The damage must be caught every time, not only when libvips' threads happen to line up.
+    int succeeded = 0;
+    for (int i = 0; i < 40; ++i)
+        succeeded += RenderOf(folder / "truncated.jpg", 10, 10, static_cast<ScalingMethod>(i % 3)).Ok();
+    EXPECT_EQ(succeeded, 0);
+}
+
+TEST(PhotoJob, RendersAndWritesButNeverOverTheSource) {
+    TempFolder folder;
+    const std::string source = folder / "photo.png";
+    MakeVipsImage(40, 30, Noise(40, 30)).pngsave(source.c_str());
+    const auto original = ReadBytes(source);
+
+    PhotoJob job{RenderRequest{source, 20, 15, ScalingMethod::Bicubic, false}, folder / "photo_n.jpg",
+                 OutputFormat::Jpg, 90};
+    EXPECT_EQ(RenderAndWrite(job), std::nullopt);
+    EXPECT_EQ(ReadImageHeader(job.outputPath).width, 20);
+    EXPECT_EQ(ReadImageHeader(job.outputPath).height, 15);
+
+    job.outputPath = folder / "./photo.png";
+    job.format = OutputFormat::Png;
+    EXPECT_EQ(RenderAndWrite(job), "plik wynikowy byłby plikiem źródłowym");
+    EXPECT_EQ(ReadBytes(source), original);
+
+    job.render.sourcePath = folder / "missing.png";
+    job.outputPath = folder / "missing_n.png";
+    EXPECT_EQ(RenderAndWrite(job), "plik nie istnieje");
+    EXPECT_FALSE(std::filesystem::exists(job.outputPath));
+    EXPECT_EQ(ReadImageHeader(job.render.sourcePath).status, Status::FileNotFound);
+}
+
+TEST(Rendering, EveryKindOfSourceComesOutAsItsColours) {
+    TempFolder folder;
+    // 16 x 16: top half orange, bottom half teal, stored in many of the forms photos come in.
+    const std::uint32_t orange = MakeArgb(255, 240, 120, 20), teal = MakeArgb(255, 20, 140, 150);
+    std::vector<std::uint32_t> px(16 * 16);
+    for (int i = 0; i < 256; ++i)
+        px[i] = i < 128 ? orange : teal;
+    const vips::VImage rgb = MakeVipsImage(16, 16, px, false);
+    const vips::VImage grey = rgb.colourspace(VIPS_INTERPRETATION_B_W);
+    rgb.jpegsave((folder / "rgb.jpg").c_str(), vips::VImage::option()->set("Q", 100));
+    grey.jpegsave((folder / "grey.jpg").c_str(), vips::VImage::option()->set("Q", 100));
+    rgb.colourspace(VIPS_INTERPRETATION_RGB16).pngsave((folder / "deep.png").c_str());
+    rgb.pngsave((folder / "palette.png").c_str(), vips::VImage::option()->set("palette", true));
+    rgb.tiffsave((folder / "plain.tif").c_str());
+    rgb.gifsave((folder / "plain.gif").c_str());
+    rgb.colourspace(VIPS_INTERPRETATION_CMYK).jpegsave((folder / "cmyk.jpg").c_str());
+    const std::uint32_t greyTop = GrayscalePixelOfLuma(grey, 0), greyBottom = GrayscalePixelOfLuma(grey, 15);
+
+    struct Case {
+        std::string name;
+        std::uint32_t top, bottom;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"rgb.jpg", orange, teal, 8},   {"grey.jpg", greyTop, greyBottom, 4},
+        {"deep.png", orange, teal, 1},  {"palette.png", orange, teal, 2},
+        {"plain.tif", orange, teal, 0}, {"plain.gif", orange, teal, 2},
+        {"cmyk.jpg", orange, teal, 40},
+    };
+    for (const Case& c : cases) {
+        for (ScalingMethod m : {ScalingMethod::Nearest, ScalingMethod::Bicubic}) {
+            const RenderResult r = RenderOf(folder / c.name, 8, 8, m);
+            ASSERT_TRUE(r.Ok()) << c.name << ": " << r.failure.value_or("");
+            for (auto [p, expected] : {std::pair{r.bitmap.At(4, 1), c.top}, {r.bitmap.At(4, 6), c.bottom}}) {
+                EXPECT_LE(std::abs(RedOf(p) - RedOf(expected)), c.tolerance)
+                    << c.name << std::hex << " " << p;
+                EXPECT_LE(std::abs(GreenOf(p) - GreenOf(expected)), c.tolerance)
+                    << c.name << std::hex << " " << p;
+                EXPECT_LE(std::abs(BlueOf(p) - BlueOf(expected)), c.tolerance)
+                    << c.name << std::hex << " " << p;
+                EXPECT_EQ(AlphaOf(p), 255) << c.name;
+            }
+        }
+    }
+}
