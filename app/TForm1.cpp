@@ -30,6 +30,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -531,6 +532,17 @@ void TForm1::ConnectHandlers() {
     }
 }
 
+int TForm1::Panel1Width() const {
+    return Splitter2->sizes().at(0);
+}
+
+void TForm1::SetPanel1Width(int width) {
+    const QList<int> sizes = Splitter2->sizes();
+    const int total = sizes[0] + sizes[1];
+    width = std::clamp(width, 0, total);
+    Splitter2->setSizes({width, total - width});
+}
+
 void TForm1::CollapseListPaneIfNarrow() {
     const QList<int> sizes = Splitter2->sizes();
     if (sizes[0] > 0 && sizes[0] <= CollapseWidth)
@@ -589,9 +601,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-namespace {
-
-QStringList DroppedLocalPaths(const QMimeData* data) {
+QStringList TForm1::DroppedLocalPaths(const QMimeData* data) {
     QStringList paths;
     if (data && data->hasUrls()) {
         for (const QUrl& url : data->urls()) {
@@ -601,8 +611,6 @@ QStringList DroppedLocalPaths(const QMimeData* data) {
     }
     return paths;
 }
-
-} // namespace
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     if (!DroppedLocalPaths(event->mimeData()).isEmpty())

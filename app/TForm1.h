@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class ListBox;
 class QMenu;
+class QMimeData;
 class QPainter;
 class QProgressBar;
 class QPushButton;
@@ -98,10 +99,18 @@ public:
     QAction* N2;
     QAction* Oprogramie1;
 
+    // The list pane's width as the divider sets it (0 when collapsed; a collapsed Panel1 keeps a
+    // nominal width off screen, so read this, not Panel1->width()). Setting it moves the divider.
+    int Panel1Width() const;
+    void SetPanel1Width(int width);
+
     // The open-file dialog of the design: the two filters (the first shown), several files at once,
     // resizable; title, start folder and default extension left to the system.
     std::unique_ptr<QFileDialog> MakeOpenDialog1();
     static QStringList OpenDialog1Filters();
+
+    // The local paths of dropped files and folders, in the order dropped (other links are left out).
+    static QStringList DroppedLocalPaths(const QMimeData* data);
 
     // ---- own state ----
     zorvanta::CodecToken CodecToken = 0; // from the imaging start-up, given back in FormDestroy
