@@ -1,11 +1,15 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/TForm1.h"
+#include "app/ZorvantaApplication.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Zorvanta");
-    QWidget window;
-    window.setWindowTitle("Zorvanta v1.0.9");
-    window.show();
-    return app.exec();
+    ZorvantaApplication application(argc, argv);
+    try {
+        TForm1 form;
+        form.show();
+        application.exec();
+    } catch (...) {
+        // Only what escapes building the window gets here: handlers' exceptions stop in notify().
+        ZorvantaApplication::ShowException(ZorvantaApplication::CurrentExceptionMessage());
+    }
+    return 0;
 }

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
   libvips-dev libvips-tools
   libgtest-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick libx11-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   clang libclang-rt-14-dev
 )

@@ -1,0 +1,28 @@
+#include "app/RadioGroup.h"
+
+#include <QGridLayout>
+
+RadioGroup::RadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
+    : QGroupBox(title, parent), Buttons(new QButtonGroup(this)) {
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(0);
+    const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        Buttons->addButton(button, i);
+        layout->addWidget(button, i % rows, i / rows);
+    }
+    connect(Buttons, &QButtonGroup::idClicked, this, [this] { Q_EMIT Click(); });
+}
+
+void RadioGroup::SetItemIndex(int index) {
+    if (index < 0 || index >= ItemCount()) {
+        Buttons->setExclusive(false);
+        for (auto* button : Buttons->buttons())
+            button->setChecked(false);
+        Buttons->setExclusive(true);
+        return;
+    }
+    Buttons->button(index)->setChecked(true);
+}

@@ -1,0 +1,44 @@
+#include "app/ZorvantaApplication.h"
+
+#include "app/DesignLook.h"
+#include "app/ErrorText.h"
+#include "app/ProgramConstants.h"
+
+#include <exception>
+
+ZorvantaApplication::ZorvantaApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QString::fromUtf8(zorvanta::ProductName));
+    setApplicationVersion(QString::fromUtf8(zorvanta::VersionText));
+    setWindowIcon(ProgramIcon());
+    InstallFontSubstitutes();
+}
+
+bool ZorvantaApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException(CurrentExceptionMessage());
+    }
+    return false;
+}
+
+std::unique_ptr<QMessageBox> ZorvantaApplication::MakeErrorBox(const QString& message, QWidget* parent) {
+    const QString text = QString::fromStdString(zorvanta::WithClosingFullStop(message.toStdString()));
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromUtf8(zorvanta::ProductName),
+                                             text, QMessageBox::Ok, parent);
+    return box;
+}
+
+void ZorvantaApplication::ShowException(const QString& message) {
+    MakeErrorBox(message)->exec();
+}
+
+QString ZorvantaApplication::CurrentExceptionMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return {};
+    }
+}
