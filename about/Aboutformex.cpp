@@ -1,5 +1,6 @@
 #include "about/Aboutformex.h"
 
+#include "app/DesignLook.h"
 #include "app/ProgramConstants.h"
 
 #include <QDesktopServices>
@@ -44,11 +45,6 @@ protected:
 };
 
 } // namespace
-
-QColor ColorFromBgr(unsigned value) {
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
 
 TForm2::TForm2(QWidget* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint) {
     Form2 = this;

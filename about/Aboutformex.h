@@ -8,9 +8,6 @@ class QEvent;
 class QFrame;
 class QLabel;
 
-// A colour written as $00BBGGRR (blue, green, red from the high byte down) as a QColor.
-QColor ColorFromBgr(unsigned value);
-
 // The about window: product, author, a mail link and a web link on a translucent blue borderless panel,
 // centred over the main window. A click anywhere but on the links closes it.
 class TForm2 : public QDialog {

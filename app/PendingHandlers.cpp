@@ -9,15 +9,6 @@
 #include <QStyleOptionViewItem>
 #include <QUuid>
 
-// settings/
-void TForm1::ReadSettings() {}
-void TForm1::WriteSettings() {}
-
-// update/
-bool TForm1::CheckForUpdate(int) {
-    return false;
-}
-
 // photolist/
 void TForm1::HandleDroppedFiles(const QStringList&) {}
 void TForm1::ScanFolder(const QString&) {}
@@ -62,6 +53,3 @@ void TForm1::RenderPhoto(int, bool) {}
 int TForm1::FindEncoderByMime(const QString&, QUuid*) {
     return -1;
 }
-
-// about/
-void TForm1::BitBtn7Click() {}

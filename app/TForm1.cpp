@@ -185,8 +185,8 @@ void TForm1::RunGuarded(const char* name, const std::function<void()>& handler) 
 }
 
 template <typename Handler> void TForm1::Route(const char* name, Handler&& handler) {
-    if (HandlerProbe)
-        HandlerProbe(name);
+    if (HandlerProbe && HandlerProbe(name))
+        return;
     handler();
 }
 

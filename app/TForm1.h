@@ -167,8 +167,10 @@ public:
     void WriteSettings(); // FormClose
 
     // Called with a handler's name each time the window runs one of the lifecycle handlers or routes a
-    // control's event to its handler, before the handler runs. Unset in the program; tests watch it.
-    static inline std::function<void(const char* handler)> HandlerProbe;
+    // control's event to its handler, before the handler runs. Unset in the program; tests watch it. An
+    // answer of true keeps a routed event from its handler (lifecycle handlers always run), so a test of
+    // the routing opens no dialog.
+    static inline std::function<bool(const char* handler)> HandlerProbe;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

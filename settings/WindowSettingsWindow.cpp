@@ -113,21 +113,28 @@ void ApplyWindowSettings(QWidget& window, QWidget& listPane, QCheckBox& updateSw
     current.left = outer.left();
     current.width = outer.width();
     current.height = outer.height();
-    current.listPaneWidth = ListPaneWidth(listPane);
+    // Before the window is first shown the splitter has not shared out its width yet; the pane's own
+    // width is its designed one.
+    current.listPaneWidth = listPane.isVisible() ? ListPaneWidth(listPane) : listPane.width();
     const WindowSettingsValues v = ReadWindowSettings(iniPath, current);
 
+    // The window's rectangle is applied only where the file changes it: without a file the window stays
+    // where the window system places a new window, at its designed size.
     updateSwitch.setChecked(v.checkUpdate);
-    window.move(window.frameGeometry().left(), v.top);
-    window.move(v.left, window.frameGeometry().top());
-    // The frame's share is known only once the window system has framed the window; until then it is 0.
-    const int frameWidth = window.frameGeometry().width() - window.geometry().width();
-    window.resize(std::max(1, v.width - frameWidth), window.height());
-    const int frameHeight = window.frameGeometry().height() - window.geometry().height();
-    window.resize(window.width(), std::max(1, v.height - frameHeight));
-    delete window.findChild<FrameFitter*>(QStringLiteral("ZorvantaFrameFitter"), Qt::FindDirectChildrenOnly);
-    if (frameWidth == 0 && frameHeight == 0)
-        new FrameFitter(window, QSize(v.width, v.height));
-    SetListPaneWidth(listPane, v.listPaneWidth);
+    if (v.top != current.top || v.left != current.left)
+        window.move(v.left, v.top);
+    if (v.width != current.width || v.height != current.height) {
+        // The frame's share is known only once the window system has framed the window; until then it is 0.
+        const int frameWidth = window.frameGeometry().width() - window.geometry().width();
+        const int frameHeight = window.frameGeometry().height() - window.geometry().height();
+        window.resize(std::max(1, v.width - frameWidth), std::max(1, v.height - frameHeight));
+        delete window.findChild<FrameFitter*>(QStringLiteral("ZorvantaFrameFitter"),
+                                              Qt::FindDirectChildrenOnly);
+        if (frameWidth == 0 && frameHeight == 0)
+            new FrameFitter(window, QSize(v.width, v.height));
+    }
+    if (v.listPaneWidth != current.listPaneWidth)
+        SetListPaneWidth(listPane, v.listPaneWidth);
 }
 
 void StoreWindowSettings(const QWidget& window, const QWidget& listPane, const QCheckBox& updateSwitch,

@@ -1,4 +1,5 @@
 #include "about/Aboutformex.h"
+#include "app/DesignLook.h"
 
 #include <QApplication>
 #include <QDesktopServices>

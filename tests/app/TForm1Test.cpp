@@ -5,10 +5,12 @@
 #include "app/RadioGroup.h"
 #include "app/ZorvantaApplication.h"
 #include "imaging/ImagingStartup.h"
+#include "settings/WindowSettingsWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,7 +36,10 @@ namespace {
 struct ProbeLog {
     QStringList calls;
     ProbeLog() {
-        TForm1::HandlerProbe = [this](const char* name) { calls << QString::fromLatin1(name); };
+        TForm1::HandlerProbe = [this](const char* name) {
+            calls << QString::fromLatin1(name);
+            return true;
+        };
     }
     ~ProbeLog() { TForm1::HandlerProbe = nullptr; }
     QStringList Take() { return std::exchange(calls, {}); }
@@ -103,6 +108,8 @@ class TForm1Test : public QObject {
 
 private Q_SLOTS:
     void init() {
+        // Each case starts as a first start: no settings file left by an earlier close.
+        QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
         form = std::make_unique<TForm1>();
         form->show();
         form->activateWindow();
@@ -327,6 +334,7 @@ private Q_SLOTS:
         TForm1::HandlerProbe = [&](const char* name) {
             probe.calls << name;
             checkedInHandler = form->Pokazujpodgld1->isChecked();
+            return true;
         };
         form->Pokazujpodgld1->trigger();
         QCOMPARE(probe.Take(), QStringList{"CheckBox1Click"});
@@ -468,6 +476,7 @@ private Q_SLOTS:
                 constructing = Form1;
                 widthAtCreate = constructing ? constructing->TargetWidth : -1;
             }
+            return false;
         };
         auto window = std::make_unique<TForm1>();
         QCOMPARE(steps, QStringList{"FormCreate"});

@@ -1,0 +1,12 @@
+// The main window's settings file: read while the window is created, written when it closes.
+#include "app/TForm1.h"
+#include "settings/WindowSettingsWindow.h"
+
+void TForm1::ReadSettings() {
+    zorvanta::ApplyWindowSettings(*this, *Panel1, *CheckBox2, zorvanta::WindowSettingsPath());
+}
+
+void TForm1::WriteSettings() {
+    // A file that can't be written reaches the application's error box; the window still closes.
+    zorvanta::StoreWindowSettings(*this, *Panel1, *CheckBox2, zorvanta::WindowSettingsPath());
+}
