@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts the real program twice from a folder of its own (run it under xvfb-run): the first start reads a
+# settings file, the user closes the window, and the second start opens with the position, size, list
+# pane width and update switch that the first one stored.
+# Usage: SettingsSurviveRestart.sh <zorvanta> <update.dll> <CloseWindow>
+set -euo pipefail
+program=$1 updater=$2 closer=$3
+export QT_QPA_PLATFORM=xcb
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cp "$program" "$updater" "$folder/"
+ini="$folder/vindoral.ini"
+printf '[Ustawienia]\r\nWersja=1\r\n\r\n[Look]\r\nTop=40\r\nLeft=30\r\nWidth1=900\r\nHeight1=600\r\nWidth2=300\r\n' >"$ini"
+
+# Starts the program, checks its window's rectangle, closes it and waits for a clean end.
+run_once() {
+  local expected=$1 pid window=
+  "$folder/zorvanta" &
+  pid=$!
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Zorvanta v1\.0\.9$' 2>/dev/null | head -n1 || true)
+    [[ -n "$window" ]] && break
+    sleep 0.2
+  done
+  [[ -n "$window" ]] || { kill "$pid"; echo "no main window" >&2; return 1; }
+  sleep 0.5
+  local shown
+  shown=$(xdotool getwindowgeometry "$window" | tr -s ' \n' ' ' | sed 's/.*Position: \([0-9]*,[0-9]*\).*Geometry: \([0-9x]*\).*/\1 \2/')
+  "$closer" "$window"
+  wait "$pid"
+  [[ "$shown" == "$expected" ]] || { echo "window at $shown, expected $expected" >&2; return 1; }
+}
+
+run_once "30,40 900x600"
+grep -q $'^Width2=300\r$' "$ini" || { echo "list pane width not kept:" >&2; cat "$ini" >&2; exit 1; }
+grep -q $'^Wersja=1\r$' "$ini" || { echo "update switch not kept" >&2; exit 1; }
+run_once "30,40 900x600"
+echo "settings kept across two starts: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
