@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QUuid>
 
 // photolist/
 void TForm1::HandleDroppedFiles(const QStringList&) {}
@@ -45,11 +44,3 @@ void TForm1::RadioGroup1Click() {}
 void TForm1::ComboBox1Change() {}
 void TForm1::BitBtn5Click() {}
 void TForm1::RecalculateSizes() {}
-
-// imaging/
-void TForm1::Image1Click() {}
-void TForm1::BitBtn6Click() {}
-void TForm1::RenderPhoto(int, bool) {}
-int TForm1::FindEncoderByMime(const QString&, QUuid*) {
-    return -1;
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/ImagingLayer.h"
 #include "imaging/ImagingStartup.h"
 
 #include <QChar>
@@ -29,7 +30,6 @@ class QSplitter;
 class QStandardItemModel;
 class QStyleOptionViewItem;
 class QTabWidget;
-class QUuid;
 class PreviewImage;
 class RadioGroup;
 
@@ -162,7 +162,7 @@ public:
     void RecalculateSizes();
     void RenderPhoto(int index, bool save);
     QString ExtractTag(const QString& record, const QString& tag) const;
-    int FindEncoderByMime(const QString& mimeType, QUuid* classId);
+    int FindEncoderByMime(const QString& mimeType, zorvanta::Clsid* classId);
     void ReadSettings();  // FormCreate, step 3
     void WriteSettings(); // FormClose
 

@@ -1,0 +1,446 @@
+#include "app/ListBox.h"
+#include "app/PreviewImage.h"
+#include "app/RadioGroup.h"
+#include "app/TForm1.h"
+#include "imaging/OutputWriter.h"
+#include "imaging/PhotoJob.h"
+#include "imaging/TForm5.h"
+#include "photolist/PhotoRecord.h"
+#include "settings/WindowSettingsWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using zorvanta::MakeArgb;
+
+// The colours of the 4 x 2 fixture, row by row.
+const std::uint32_t kFixtureColours[2][4] = {
+    {MakeArgb(255, 255, 0, 0), MakeArgb(255, 0, 255, 0), MakeArgb(255, 0, 0, 255),
+     MakeArgb(255, 255, 255, 255)},
+    {MakeArgb(255, 0, 0, 0), MakeArgb(255, 255, 255, 0), MakeArgb(255, 0, 255, 255),
+     MakeArgb(255, 255, 0, 255)},
+};
+
+// Writes a photo made by the test: the 4 x 2 fixture colours repeated over the given size.
+void WritePhoto(const QString& path, int width = 4, int height = 2,
+                zorvanta::OutputFormat format = zorvanta::OutputFormat::Png) {
+    zorvanta::Bitmap bitmap;
+    QCOMPARE(zorvanta::Bitmap::Create(width, height, bitmap), zorvanta::Status::Ok);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.At(x, y) = kFixtureColours[y % 2][x % 4];
+    QVERIFY(zorvanta::WriteBitmap(bitmap, path.toStdString(), format, 90).Ok());
+}
+
+QString Record(const QString& path, int width, int height, int newWidth, int newHeight) {
+    return QString::fromStdString(
+        zorvanta::ComposePhotoRecord(path.toStdString(), width, height, newWidth, newHeight));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Closes every modal message box as soon as it shows, keeping what it showed. Lives as a QObject so that
+// no pending check outlives the test.
+class BoxCatcher : public QObject {
+public:
+    struct Box {
+        QString title, text;
+        QMessageBox::Icon icon;
+        QWidget* parent;
+        QWidget* parentFocus; // the focus the owner window keeps under the box
+    };
+    QList<Box> boxes;
+    BoxCatcher() { Arm(); }
+
+private:
+    void Arm() {
+        QTimer::singleShot(0, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
+                              box->parentWidget() ? box->parentWidget()->focusWidget() : nullptr});
+                box->button(QMessageBox::Ok)->click();
+            }
+            Arm();
+        });
+    }
+};
+
+// What the window looked like the first time the event loop ran inside a handler.
+struct BusyLook {
+    bool seen = false;
+    bool windowEnabled = true;
+    bool barVisible = false;
+    int barMaximum = -1;
+    int barValue = -1;
+    bool hourglass = false;
+};
+
+} // namespace
+
+class ImagingWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString Path(const QString& name) const { return dir->filePath(name); }
+    void AddEntry(const QString& path, int width, int height, int newWidth, int newHeight) {
+        form->LListBox1->addItem(Record(path, width, height, newWidth, newHeight));
+    }
+    void ArmBusyLook(BusyLook& look, QObject* context) {
+        QTimer::singleShot(0, context, [this, &look] {
+            look.seen = true;
+            look.windowEnabled = form->isEnabled();
+            look.barVisible = form->ProgressBar1->isVisible();
+            look.barMaximum = form->ProgressBar1->maximum();
+            look.barValue = form->ProgressBar1->value();
+            look.hourglass = QApplication::overrideCursor() != nullptr &&
+                             QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+    }
+    void VerifyRestored() {
+        QVERIFY(form->isEnabled());
+        QVERIFY(form->ProgressBar1->isHidden());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+private Q_SLOTS:
+    void init() {
+        QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->Edit5->setText(dir->path() + "/");
+    }
+    void cleanup() {
+        form.reset();
+        dir.reset();
+    }
+
+    // ---- preview ----
+
+    void previewShowsTheEntryAtItsNewSize() {
+        WritePhoto(Path("a.png"));
+        AddEntry(Path("a.png"), 4, 2, 8, 4);
+        form->RadioGroup1->SetItemIndex(0); // "Zwykła": each source pixel becomes a 2 x 2 block
+        form->LListBox1->setFocus();
+        BusyLook look;
+        QObject context;
+        ArmBusyLook(look, &context);
+        form->RenderPhoto(0, false);
+
+        QVERIFY(look.seen); // the loop ran once inside the render, with the window busy
+        QVERIFY(!look.windowEnabled);
+        QVERIFY(look.hourglass);
+        VerifyRestored();
+        QCOMPARE(QApplication::focusWidget(), form->LListBox1);
+
+        const QImage shown = form->Image1->Picture().toImage();
+        QCOMPARE(shown.size(), QSize(8, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                QCOMPARE(shown.pixel(x, y), QRgb(kFixtureColours[y / 2][x / 2]));
+
+        // The switch is read at each render: red through the grayscale pass.
+        {
+            const QSignalBlocker blocker(form->CheckBox1);
+            form->CheckBox1->setChecked(true);
+        }
+        form->RenderPhoto(0, false);
+        QCOMPARE(form->Image1->Picture().toImage().pixel(0, 0), qRgb(129, 128, 127));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files),
+                 QStringList{"a.png"}); // the preview writes nothing
+    }
+
+    void previewOfAFailedRenderIsEmpty_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("newWidth");
+        QTest::newRow("missing source") << "gone.png" << 8;
+        QTest::newRow("new size 0") << "a.png" << 0;
+        QTest::newRow("damaged file") << "bad.jpg" << 8;
+    }
+    void previewOfAFailedRenderIsEmpty() {
+        QFETCH(QString, name);
+        QFETCH(int, newWidth);
+        WritePhoto(Path("a.png"));
+        QFile bad(Path("bad.jpg"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray("\xFF\xD8\xFF\xE0 not a photo", 18));
+        bad.close();
+        AddEntry(Path("a.png"), 4, 2, 8, 4);
+        AddEntry(Path(name), 4, 2, newWidth, 4);
+
+        form->RenderPhoto(0, false);
+        QVERIFY(!form->Image1->Picture().isNull());
+        form->RenderPhoto(1, false);
+        QVERIFY(form->Image1->Picture().isNull());
+        VerifyRestored();
+    }
+
+    // ---- full-screen preview ----
+
+    void fullScreenPreview_data() {
+        QTest::addColumn<QSize>("picture"); // empty: no preview yet
+        QTest::addColumn<bool>("clickImage");
+        QTest::addColumn<bool>("scrolls");
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QTest::newRow("small, click beside it") << QSize(40, 30) << false << false;
+        QTest::newRow("small, click on it") << QSize(40, 30) << true << false;
+        QTest::newRow("larger than the screen") << screen + QSize(300, 200) << true << true;
+        QTest::newRow("no preview yet") << QSize() << false << false;
+    }
+    void fullScreenPreview() {
+        QFETCH(QSize, picture);
+        QFETCH(bool, clickImage);
+        QFETCH(bool, scrolls);
+        if (!picture.isEmpty()) {
+            QPixmap pixmap(picture);
+            pixmap.fill(Qt::red);
+            form->Image1->SetPicture(pixmap);
+        }
+
+        struct Seen {
+            bool shown = false, frameless = false;
+            QString title;
+            QRect geometry, imageGeometry;
+            QSize imageSize;
+            QColor background;
+            int horizontalMax = -1, verticalMax = -1;
+        } seen;
+        QObject context;
+        std::function<void()> look = [&] {
+            TForm5* shown = Form5;
+            if (!shown || QApplication::activeModalWidget() != shown || !shown->isVisible()) {
+                QTimer::singleShot(10, &context, look);
+                return;
+            }
+            seen.shown = true;
+            seen.frameless = shown->windowFlags().testFlag(Qt::FramelessWindowHint);
+            seen.title = shown->windowTitle();
+            seen.geometry = shown->geometry();
+            seen.imageGeometry = shown->Image1->geometry();
+            seen.imageSize = shown->Image1->pixmap().size();
+            seen.background = shown->ScrollBox1->viewport()->palette().color(QPalette::Window);
+            seen.horizontalMax = shown->ScrollBox1->horizontalScrollBar()->maximum();
+            seen.verticalMax = shown->ScrollBox1->verticalScrollBar()->maximum();
+            QWidget* viewport = shown->ScrollBox1->viewport();
+            if (clickImage)
+                QTest::mouseClick(shown->Image1, Qt::LeftButton, {}, QPoint(5, 5));
+            else
+                QTest::mouseClick(viewport, Qt::LeftButton, {},
+                                  viewport->rect().bottomRight() - QPoint(5, 5));
+            if (Form5 && Form5->isVisible()) // not closed by the click: close it so the test goes on
+                Form5->close();
+        };
+        QTimer::singleShot(0, &context, look);
+        form->Image1Click();
+
+        QVERIFY(seen.shown);
+        QCOMPARE(Form5, nullptr); // destroyed after the showing
+        QVERIFY(seen.frameless);
+        QCOMPARE(seen.title, QString::fromUtf8("Podgląd"));
+        QCOMPARE(seen.geometry, QGuiApplication::primaryScreen()->geometry());
+        QCOMPARE(seen.background, QColor(Qt::black));
+        QCOMPARE(seen.imageGeometry, QRect(QPoint(0, 0), picture.isEmpty() ? QSize(0, 0) : picture));
+        QCOMPARE(seen.imageSize, picture.isEmpty() ? QSize(0, 0) : picture);
+        QCOMPARE(seen.horizontalMax > 0, scrolls);
+        QCOMPARE(seen.verticalMax > 0, scrolls);
+        QVERIFY(form->isVisible());
+    }
+
+    // ---- batch ----
+
+    void batchWritesWhatItCanAndReportsTheRest() {
+        WritePhoto(Path("a.png"), 6, 4);
+        WritePhoto(Path("b.png"));
+        WritePhoto(Path("c.png"));
+        WritePhoto(Path("c_n.jpg"), 4, 2,
+                   zorvanta::OutputFormat::Jpg); // a source that c.png's output would hit
+        WritePhoto(Path("f.png"));
+        QVERIFY(QDir(dir->path()).mkdir("f_n.jpg")); // a folder where f.png's output would go
+        const QByteArray sourceBefore = ReadAll(Path("c_n.jpg"));
+
+        AddEntry(Path("a.png"), 6, 4, 3, 2);
+        AddEntry(Path("missing.png"), 4, 2, 2, 1);
+        AddEntry(Path("b.png"), 4, 2, 0, 1);
+        AddEntry(Path("c.png"), 4, 2, 2, 1);
+        AddEntry(Path("c_n.jpg"), 4, 2, 2, 2);
+        AddEntry(Path("f.png"), 4, 2, 2, 1);
+
+        const QString expectedStart = QString::fromUtf8("Nie udało się zapisać zdjęć: 4 z 6.");
+        for (int run = 0; run < 2; ++run) {
+            // The second run writes the same paths again.
+            QFile::remove(Path("a_n.jpg"));
+            QFile::remove(Path("c_n_n.jpg"));
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.get()));
+            form->LListBox1->setFocus();
+            BoxCatcher catcher;
+            BusyLook look;
+            ArmBusyLook(look, &catcher);
+            form->BitBtn6Click();
+
+            QVERIFY(look.seen);
+            QVERIFY(!look.windowEnabled);
+            QVERIFY(look.barVisible);
+            QVERIFY(look.hourglass);
+            QCOMPARE(look.barMaximum, 6);
+            QCOMPARE(look.barValue, 0);
+            VerifyRestored();
+            QCOMPARE(form->ProgressBar1->value(), 6);
+
+            const zorvanta::ImageHeader a = zorvanta::ReadImageHeader(Path("a_n.jpg").toStdString());
+            QCOMPARE(a.status, zorvanta::Status::Ok);
+            QCOMPARE(QSize(a.width, a.height), QSize(3, 2));
+            const zorvanta::ImageHeader cc = zorvanta::ReadImageHeader(Path("c_n_n.jpg").toStdString());
+            QCOMPARE(QSize(cc.width, cc.height), QSize(2, 2));
+            QCOMPARE(ReadAll(Path("c_n.jpg")), sourceBefore); // a source of the list is never written
+            QVERIFY(QFileInfo(Path("f_n.jpg")).isDir());
+            QVERIFY(QDir(Path("f_n.jpg")).isEmpty());
+            // Nothing else: no output of a failed entry, no temporary file left behind.
+            QStringList names = QDir(dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            names.sort();
+            QCOMPARE(names, (QStringList{"a.png", "a_n.jpg", "b.png", "c.png", "c_n.jpg", "c_n_n.jpg",
+                                         "f.png", "f_n.jpg"}));
+
+            QCOMPARE(catcher.boxes.size(), 1);
+            const BoxCatcher::Box& box = catcher.boxes.front();
+            QCOMPARE(box.parent, form.get());
+            QCOMPARE(box.parentFocus, form->LListBox1); // the focus came back after the run
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QVERIFY2(box.text.startsWith(expectedStart), qPrintable(box.text));
+            const QStringList lines = box.text.split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 5);
+            const QStringList failed{"missing.png", "b.png", "c.png", "f.png"};
+            for (int i = 0; i < failed.size(); ++i)
+                QVERIFY2(lines[i + 1].startsWith(Path(failed[i]) + ": "), qPrintable(lines[i + 1]));
+        }
+    }
+
+    void batchWithoutFailuresShowsNothing() {
+        WritePhoto(Path("a.png"));
+        AddEntry(Path("a.png"), 4, 2, 2, 1);
+        BoxCatcher catcher;
+        form->BitBtn6Click();
+        QVERIFY(QFile::exists(Path("a_n.jpg")));
+        QVERIFY(catcher.boxes.isEmpty());
+        VerifyRestored();
+    }
+
+    void batchRefusesAnEmptyAffix() {
+        WritePhoto(Path("a.png"));
+        AddEntry(Path("a.png"), 4, 2, 2, 1);
+        form->Edit6->clear();
+        BoxCatcher catcher;
+        form->BitBtn6Click();
+
+        QCOMPARE(catcher.boxes.size(), 1);
+        const BoxCatcher::Box& box = catcher.boxes.front();
+        QCOMPARE(box.title, QString::fromUtf8("Informacja"));
+        QCOMPARE(box.text, QString::fromUtf8("Brak ustawionego dopisu do nazw nowych plików"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.parent, form.get());
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.png"});
+        VerifyRestored();
+
+        // Only emptiness is refused: an affix of spaces is used as typed.
+        form->Edit6->setText("  ");
+        form->BitBtn6Click();
+        QVERIFY(QFile::exists(Path("a  .jpg")));
+    }
+
+    void batchWritesEachFormat_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("JPG") << 0 << 0 << "Beach_n.jpg" << QByteArray("\xFF\xD8\xFF");
+        QTest::newRow("BMP") << 1 << 0 << "Beach_n.bmp" << QByteArray("BM");
+        QTest::newRow("PNG") << 2 << 0 << "Beach_n.png" << QByteArray("\x89PNG");
+        QTest::newRow("GIF") << 3 << 0 << "Beach_n.gif" << QByteArray("GIF8");
+        QTest::newRow("PNG, affix at the start") << 2 << 1 << "_nBeach.png" << QByteArray("\x89PNG");
+    }
+    void batchWritesEachFormat() {
+        QFETCH(int, format);
+        QFETCH(int, position);
+        QFETCH(QString, output);
+        QFETCH(QByteArray, magic);
+        QVERIFY(QDir(dir->path()).mkdir("in"));
+        QVERIFY(QDir(dir->path()).mkdir("out"));
+        WritePhoto(Path("in/Beach.PNG"), 8, 4);
+        AddEntry(Path("in/Beach.PNG"), 8, 4, 4, 2);
+        form->Edit5->setText(Path("out") + "/");
+        form->ComboBox1->setCurrentIndex(format);
+        form->RadioGroup2->SetItemIndex(position);
+        BoxCatcher catcher;
+        form->BitBtn6Click();
+
+        QVERIFY(catcher.boxes.isEmpty());
+        QCOMPARE(QDir(Path("out")).entryList(QDir::Files), QStringList{output});
+        QVERIFY(ReadAll(Path("out/" + output)).startsWith(magic));
+        const zorvanta::ImageHeader header = zorvanta::ReadImageHeader(Path("out/" + output).toStdString());
+        QCOMPARE(QSize(header.width, header.height), QSize(4, 2));
+    }
+
+    void batchWritesJpegWithTheChosenQuality() {
+        WritePhoto(Path("a.png"), 64, 48);
+        AddEntry(Path("a.png"), 64, 48, 64, 48);
+        qint64 sizes[2];
+        for (int i = 0; i < 2; ++i) {
+            form->UpDown4->setValue(i == 0 ? 1 : 100);
+            BoxCatcher catcher;
+            form->BitBtn6Click();
+            sizes[i] = QFileInfo(Path("a_n.jpg")).size();
+        }
+        QVERIFY2(0 < sizes[0] && sizes[0] < sizes[1],
+                 qPrintable(QString("%1 %2").arg(sizes[0]).arg(sizes[1])));
+    }
+
+    void renderToSaveWritesOneEntry() {
+        WritePhoto(Path("a.png"));
+        WritePhoto(Path("b.png"));
+        AddEntry(Path("a.png"), 4, 2, 2, 1);
+        AddEntry(Path("a_n.png"), 4, 2, 2, 1); // a source in the list that entry 0's output would hit
+        form->ComboBox1->setCurrentIndex(2);
+        QFile::copy(Path("b.png"), Path("a_n.png"));
+        const QByteArray before = ReadAll(Path("a_n.png"));
+        form->RenderPhoto(0, true);
+        QCOMPARE(ReadAll(Path("a_n.png")), before);
+
+        form->ComboBox1->setCurrentIndex(0);
+        const QPixmap previewBefore = form->Image1->Picture();
+        form->RenderPhoto(0, true);
+        QVERIFY(QFile::exists(Path("a_n.jpg")));
+        QCOMPARE(form->Image1->Picture().cacheKey(), previewBefore.cacheKey()); // the pane is left alone
+        VerifyRestored();
+    }
+};
+
+QTEST_MAIN(ImagingWindowTest)
+#include "ImagingWindowTest.moc"
