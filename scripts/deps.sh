@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick libx11-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils lintian
 )
 
 missing=()

@@ -14,3 +14,10 @@ cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 900)
+
+# The Debian package: built, installed, run and removed again (needs root for dpkg).
+if [[ $(id -u) -eq 0 ]]; then
+  bash scripts/package-test.sh
+else
+  echo "package test skipped: it installs a package with dpkg and needs root"
+fi

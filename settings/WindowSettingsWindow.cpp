@@ -1,14 +1,18 @@
 #include "settings/WindowSettingsWindow.h"
 
+#include "settings/ProgramFolders.h"
 #include "settings/WindowSettings.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace zorvanta {
 
@@ -96,8 +100,14 @@ QRect OuterRect(const QWidget& window) {
 
 } // namespace
 
+ProgramFolders CurrentProgramFolders() {
+    return LocateProgramFolders(
+        QCoreApplication::applicationDirPath().toStdString(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString());
+}
+
 std::string WindowSettingsPath() {
-    return SettingsFilePath(QCoreApplication::applicationDirPath().toStdString());
+    return SettingsFilePath(CurrentProgramFolders().settingsFolder);
 }
 
 void ApplyWindowSettings(QWidget& window, QWidget& listPane, QCheckBox& updateSwitch,
@@ -147,6 +157,10 @@ void StoreWindowSettings(const QWidget& window, const QWidget& listPane, const Q
     v.width = outer.width();
     v.height = outer.height();
     v.listPaneWidth = ListPaneWidth(listPane);
+    // The user's configuration folder may not exist yet; a folder that can't be made shows up as the
+    // file's write error.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(iniPath).parent_path(), ec);
     WriteWindowSettings(iniPath, v);
 }
 

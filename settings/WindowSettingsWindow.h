@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ProgramFolders.h"
+
 #include <string>
 
 class QCheckBox;
@@ -7,7 +9,12 @@ class QWidget;
 
 namespace zorvanta {
 
-// "vindoral.ini" beside the executable.
+// The program's folders for this run: LocateProgramFolders over the executable's folder and the user's
+// configuration folder (QStandardPaths::AppConfigLocation).
+ProgramFolders CurrentProgramFolders();
+
+// "vindoral.ini" in the settings folder: beside the executable, or in the user's configuration folder
+// when the program is installed.
 std::string WindowSettingsPath();
 
 // Applies the settings file to the main window in the designed order: the update switch, then the
@@ -20,8 +27,9 @@ void ApplyWindowSettings(QWidget& window, QWidget& listPane, QCheckBox& updateSw
 
 // Writes the settings file in the designed order: the update switch, the window's outer rectangle
 // (the maximised rectangle when maximised, the restored one when minimised) and the list pane's
-// width (0 when collapsed). Throws IniWriteError ("Unable to write to <path>") when the file cannot
-// be written; a close handler lets it reach the application's error box and still closes.
+// width (0 when collapsed). Makes the file's folder when it is missing. Throws IniWriteError ("Unable to
+// write to <path>") when the file cannot be written; a close handler lets it reach the application's error
+// box and still closes.
 void StoreWindowSettings(const QWidget& window, const QWidget& listPane, const QCheckBox& updateSwitch,
                          const std::string& iniPath);
 

@@ -1,8 +1,8 @@
 #include "update/UpdateCheckWindow.h"
 
+#include "settings/WindowSettingsWindow.h"
 #include "update/UpdateCheck.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace zorvanta {
@@ -16,8 +16,8 @@ void ShowUpdaterMissingWarning(QWidget* parent) {
 }
 
 bool CheckForUpdateWithWarning(QWidget* parent, int flag, const QString& folder) {
-    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
-    const UpdateCheckResult result = CheckForUpdate(dir.toStdString(), flag);
+    const std::string dir = folder.isEmpty() ? CurrentProgramFolders().updaterFolder : folder.toStdString();
+    const UpdateCheckResult result = CheckForUpdate(dir, flag);
     if (result.outcome == UpdateCheckOutcome::LibraryMissing)
         ShowUpdaterMissingWarning(parent);
     return result.endProgram;

@@ -11,8 +11,8 @@ namespace zorvanta {
 void ShowUpdaterMissingWarning(QWidget* parent);
 
 // The whole check as the main window runs it: asks the updater library in folder (by default the
-// executable's folder) with flag, warns when the library is missing, and returns true when the
-// program is to end now.
+// updater folder of CurrentProgramFolders) with flag, warns when the library is missing, and returns true
+// when the program is to end now.
 bool CheckForUpdateWithWarning(QWidget* parent, int flag = 1, const QString& folder = QString());
 
 } // namespace zorvanta

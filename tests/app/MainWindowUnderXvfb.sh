@@ -3,6 +3,7 @@
 # window, takes a picture of it, and closes it as a user does (the close box's WM_DELETE_WINDOW). Passes
 # when the window appears and the program then ends with 0.
 # Usage: MainWindowUnderXvfb.sh <zorvanta> <CloseWindow> <picture.png>
+# The expected size is 808x549 unless ZORVANTA_EXPECTED_GEOMETRY says otherwise (a scaled window).
 set -euo pipefail
 program=$1 closer=$2 picture=$3
 export QT_QPA_PLATFORM=xcb  # the real display, whatever the test run sets
@@ -21,7 +22,8 @@ done
 [[ -n "$window" ]] || { echo "no window titled 'Zorvanta v1.0.9'" >&2; exit 1; }
 
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-[[ "$geometry" == "808x549" ]] || { echo "window is $geometry, not 808x549" >&2; exit 1; }
+expected=${ZORVANTA_EXPECTED_GEOMETRY:-808x549}
+[[ "$geometry" == "$expected" ]] || { echo "window is $geometry, not $expected" >&2; exit 1; }
 
 sleep 1  # let the first paint finish
 mkdir -p "$(dirname "$picture")"

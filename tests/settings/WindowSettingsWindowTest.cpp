@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +188,23 @@ private Q_SLOTS:
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
         QCOMPARE(app->shown, QStringLiteral("Unable to write to ") + path);
+    }
+
+    void FileInAMissingConfigurationFolderIsWrittenThere() {
+        // An installed program's first close: the user's configuration folder does not exist yet.
+        const QString path = Path("home/.config/Zorvanta/vindoral.ini");
+        MainLike w;
+        w.Store(path);
+        QVERIFY(Read(path).startsWith("[Ustawienia]\nWersja=0\n"));
+    }
+
+    void RunFromItsBuildTheFileStaysBesideTheExecutable() {
+        QStandardPaths::setTestModeEnabled(true);
+        const ProgramFolders folders = CurrentProgramFolders();
+        QVERIFY(!folders.installed);
+        QCOMPARE(QString::fromStdString(WindowSettingsPath()),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/vindoral.ini"));
+        QCOMPARE(QString::fromStdString(folders.updaterFolder), QCoreApplication::applicationDirPath());
     }
 };
 

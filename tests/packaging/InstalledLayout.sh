@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks the layout: both programs in bin/, the updater in the
+# program's library folder, the icon at every size, the desktop entry. Then starts the installed program
+# with the update check switched on (it only gets to its window if it finds its updater) and closes it:
+# its settings file must be in the user's configuration folder, none beside the executable.
+# Run under xvfb-run. Usage: InstalledLayout.sh <build dir> <CloseWindow> <MainWindowUnderXvfb.sh>
+set -euo pipefail
+build=$1 closer=$2 runWindow=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "$*" >&2; exit 1; }
+for f in bin/zorvanta bin/zorvanta-cli; do [[ -x $prefix/$f ]] || fail "missing $f"; done
+for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/icons/hicolor/scalable/apps/zorvanta.svg \
+  share/doc/zorvanta/copyright share/doc/zorvanta/changelog.gz share/man/man1/zorvanta.1.gz \
+  share/man/man1/zorvanta-cli.1.gz; do
+  [[ -f $prefix/$f ]] || fail "missing $f"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x$size/apps/zorvanta.png
+  [[ -f $png ]] || fail "missing $png"
+  [[ $(identify -format '%wx%h' "$png") == "${size}x$size" ]] || fail "$png is not ${size}x$size"
+done
+# Rendered, not blank: the 256 icon has many colours.
+colours=$(identify -format '%k' "$prefix/share/icons/hicolor/256x256/apps/zorvanta.png")
+(( colours > 50 )) || fail "the 256 icon has only $colours colours"
+
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config
+config=$XDG_CONFIG_HOME/Zorvanta
+mkdir -p "$config"
+printf '[Ustawienia]\nWersja=1\n' > "$config/vindoral.ini"
+bash "$runWindow" "$prefix/bin/zorvanta" "$closer" "$scratch/window.png" >/dev/null \
+  || fail "the installed program did not show its window and end (updater not found?)"
+grep -q '^Width1=' "$config/vindoral.ini" || fail "settings not written to $config/vindoral.ini"
+grep -q '^Wersja=1$' "$config/vindoral.ini" || fail "update switch lost"
+[[ ! -e $prefix/bin/vindoral.ini ]] || fail "settings file left beside the installed executable"
+echo "installed layout complete; installed program found its updater, settings in $config"
