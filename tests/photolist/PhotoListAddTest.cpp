@@ -73,12 +73,16 @@ QStringList Entries(const TForm1& form, const std::string& root) {
 }
 
 // Answers the next file dialog once it is shown: `answer` fills it in, then it is accepted; with no answer
-// it is cancelled. A dialog is never left open.
-void DriveNextFileDialog(std::function<void(QFileDialog*)> answer, QFileDialog** seen = nullptr) {
-    QTimer::singleShot(10, [answer = std::move(answer), seen] {
+// it is cancelled. A dialog is never left open; the watch gives up after five seconds without one.
+void DriveNextFileDialog(std::function<void(QFileDialog*)> answer, QFileDialog** seen = nullptr,
+                         int triesLeft = 500) {
+    QTimer::singleShot(10, [answer = std::move(answer), seen, triesLeft] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return DriveNextFileDialog(answer, seen);
+        if (!dialog) {
+            if (triesLeft > 0)
+                DriveNextFileDialog(answer, seen, triesLeft - 1);
+            return;
+        }
         if (seen)
             *seen = dialog;
         if (!answer)
