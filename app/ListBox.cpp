@@ -2,6 +2,88 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+    // One scroll step per row, as the designed list scrolls: the scroll bar's value is the first visible row.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+}
+
+int ListBox::ItemIndex() const {
+    if (count() == 0)
+        return -1;
+    return std::max(currentRow(), 0);
+}
+
+int ListBox::TopIndex() const {
+    if (count() == 0)
+        return 0;
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    return top.isValid() ? top.row() : std::clamp(verticalScrollBar()->value(), 0, count() - 1);
+}
+
+zorvanta::PhotoListModel ListBox::ListState() const {
+    zorvanta::PhotoListModel model;
+    const int rows = count();
+    model.items.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        model.items.push_back(item(row)->text().toStdString());
+    model.selected.assign(rows, false);
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            model.selected[row] = true;
+    }
+    model.focused = ItemIndex();
+    model.top = TopIndex();
+    return model;
+}
+
+void ListBox::SetListState(const zorvanta::PhotoListModel& model) {
+    const int rows = static_cast<int>(model.items.size());
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    if (rows != count()) {
+        // Rebuilt in one step: a long list is not shifted row by row.
+        clear();
+        QStringList texts;
+        texts.reserve(rows);
+        for (const std::string& text : model.items)
+            texts << QString::fromStdString(text);
+        addItems(texts);
+    } else {
+        for (int row = 0; row < rows; ++row) {
+            const QString text = QString::fromStdString(model.items[row]);
+            if (item(row)->text() != text)
+                item(row)->setText(text);
+        }
+    }
+
+    // The selection as runs of marked rows, set in one step.
+    QItemSelection selection;
+    for (int row = 0; row < rows;) {
+        if (row >= static_cast<int>(model.selected.size()) || !model.selected[row]) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < rows && row < static_cast<int>(model.selected.size()) && model.selected[row])
+            ++row;
+        selection.select(QListWidget::model()->index(first, 0), QListWidget::model()->index(row - 1, 0));
+    }
+    if (rows > 0) {
+        const QModelIndex focused = QListWidget::model()->index(std::clamp(model.focused, 0, rows - 1), 0);
+        selectionModel()->setCurrentIndex(focused, QItemSelectionModel::NoUpdate);
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (rows > 0) {
+        // Layout first, so that the scroll range already counts every row.
+        doItemsLayout();
+        verticalScrollBar()->setValue(std::clamp(model.top, 0, rows - 1));
+    }
+    setUpdatesEnabled(updates);
+    viewport()->update();
+}
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {

@@ -1,14 +1,41 @@
 #pragma once
 
+#include "photolist/ListEditing.h"
+
 #include <QListWidget>
 
-// A list box that tells when the user changes its selection, as a Windows list box does: a left click on
-// an entry, or a key that moves the current entry or the selection. Selection changes made by code do not
-// count. A right click leaves the selection alone (it only opens the popup menu).
+// The photo list control. A QListWidget that behaves where it matters as the designed Windows list box:
+//
+// - Click is raised when the user changes the selection (a left click on an entry, or a key that moves the
+//   current entry or the selection); changes made by code never raise it. A right click leaves the
+//   selection alone (it only opens the popup menu).
+// - The whole list (texts, selection marks, focused row, first visible row) is read into the core's
+//   PhotoListModel and put back from it; the commands that edit the list (sort, remove, move, replace
+//   every text) work on the model, whose operations follow the designed control's exchange, replace and
+//   remove semantics, and write it back once.
+// - ItemIndex is the designed item index of this multiple-selection list: the row with the focus
+//   rectangle, not the first selected row.
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
-    using QListWidget::QListWidget;
+    explicit ListBox(QWidget* parent = nullptr);
+
+    // The row with the focus rectangle (the entry the user clicked or reached with the keys last); 0 when
+    // the list has entries but none was focused yet, as for a fresh Windows list box; -1 when empty.
+    int ItemIndex() const;
+
+    // The first visible row; 0 when the list is empty.
+    int TopIndex() const;
+
+    // The list as the core's model: every entry text (UTF-8), one selection mark per row, ItemIndex, and
+    // TopIndex.
+    zorvanta::PhotoListModel ListState() const;
+
+    // Makes the list show the model: rows whose text differs are replaced in place (all of them when the
+    // number of rows changes), the selection becomes exactly the model's marks, the focus rectangle goes
+    // to model.focused and the first visible row to model.top (both clamped to the list). Repaints once
+    // and raises no Click.
+    void SetListState(const zorvanta::PhotoListModel& model);
 
 Q_SIGNALS:
     void Click();

@@ -6,6 +6,7 @@
 #include "app/ProgramConstants.h"
 #include "app/RadioGroup.h"
 #include "app/ZorvantaApplication.h"
+#include "photolist/PhotoListWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -268,11 +269,12 @@ void TForm1::BuildListPane() {
     HeaderControl1->setHighlightSections(false);
     HeaderControl1->setStretchLastSection(false);
     HeaderControl1->setMinimumSectionSize(0);
-    HeaderControl1->setSectionResizeMode(0, QHeaderView::Stretch); // fills what the other two leave
+    HeaderControl1->setSectionResizeMode(0, QHeaderView::Interactive);
     HeaderControl1->setSectionResizeMode(1, QHeaderView::Interactive);
     HeaderControl1->setSectionResizeMode(2, QHeaderView::Interactive);
     HeaderControl1->resizeSection(1, 80);
     HeaderControl1->resizeSection(2, 100);
+    KeepFirstSectionFilling(HeaderControl1); // section 0 takes what the other two leave
 
     LListBox1 = new ListBox(Panel1);
     LListBox1->setObjectName(QStringLiteral("LListBox1"));
@@ -484,8 +486,6 @@ void TForm1::ConnectHandlers() {
             Route("HeaderControl1SectionClick", [&] { HeaderControl1SectionClick(section); });
     });
     connect(HeaderControl1, &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
-        if (section == 0) // follows the header's width; not a resize by the user
-            return;
         if (section == 2 && newSize > 1000) {
             HeaderControl1->resizeSection(2, 1000);
             return;

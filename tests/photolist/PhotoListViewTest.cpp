@@ -1,0 +1,333 @@
+// The photo list on the main window: how rows are drawn, the header, sorting, removing, moving, and the
+// click that previews the focused entry.
+#include "app/DesignLook.h"
+#include "app/ListBox.h"
+#include "app/TForm1.h"
+#include "photolist/PhotoRecord.h"
+#include "settings/WindowSettingsWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Record(const std::string& path, int w = 800, int h = 600, int nw = 100, int nh = 75) {
+    return zorvanta::ComposePhotoRecord(path, w, h, nw, nh);
+}
+
+// The list as the test sets it up: entries named by their paths, with marks and focus.
+zorvanta::PhotoListModel List(const std::vector<std::string>& paths, const std::vector<int>& selected = {},
+                              int focused = 0) {
+    zorvanta::PhotoListModel list;
+    for (const std::string& path : paths)
+        list.items.push_back(Record(path));
+    list.selected.assign(paths.size(), false);
+    for (int row : selected)
+        list.selected[row] = true;
+    list.focused = focused;
+    return list;
+}
+
+QStringList Paths(const zorvanta::PhotoListModel& list) {
+    QStringList paths;
+    for (const std::string& item : list.items)
+        paths << QString::fromStdString(zorvanta::PathFromRecord(item));
+    return paths;
+}
+
+QList<int> Marked(const zorvanta::PhotoListModel& list) {
+    QList<int> rows;
+    for (std::size_t row = 0; row < list.selected.size(); ++row)
+        if (list.selected[row])
+            rows << static_cast<int>(row);
+    return rows;
+}
+
+// Logs the handlers the window routes to, letting each one run.
+struct HandlerLog {
+    QStringList calls;
+    HandlerLog() {
+        TForm1::HandlerProbe = [this](const char* name) {
+            calls << QString::fromLatin1(name);
+            return false;
+        };
+    }
+    ~HandlerLog() { TForm1::HandlerProbe = nullptr; }
+};
+
+// The first column in [from, to) of the row's band whose pixels are not all the row colour; -1 if none.
+int FirstInkColumn(const QImage& image, int rowTop, int from, int to, QRgb rowColour) {
+    for (int x = from; x < to && x < image.width(); ++x)
+        for (int y = rowTop; y < rowTop + 18; ++y)
+            if (image.pixel(x, y) != rowColour)
+                return x;
+    return -1;
+}
+
+// The darkest pixel of the row's band in [from, to).
+QColor DarkestInk(const QImage& image, int rowTop, int from, int to) {
+    QColor darkest = Qt::white;
+    for (int x = from; x < to && x < image.width(); ++x)
+        for (int y = rowTop; y < rowTop + 18; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() < darkest.lightness())
+                darkest = c;
+        }
+    return darkest;
+}
+
+} // namespace
+
+class PhotoListViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+
+    QImage Shot() {
+        QCoreApplication::processEvents(); // the list lays out new rows from the event loop
+        return form->LListBox1->viewport()->grab().toImage();
+    }
+
+private Q_SLOTS:
+    void init() {
+        QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void rowColours() {
+        form->LListBox1->SetListState(
+            List({"/a/0.jpg", "/a/1.jpg", "/a/2.jpg", "/a/3.jpg", "/a/4.jpg"}, {2, 3}, 4));
+        form->Edit1->setFocus(); // no focus rectangle over the rows
+        const QImage shot = Shot();
+        const quint32 expected[] = {0x00F9FBF9, 0x00FDFFFD, 0x00FBF4EC, 0x00FFF8F0, 0x00F9FBF9};
+        for (int row = 0; row < 5; ++row) {
+            for (int x : {1, 3, 240, 420})
+                QCOMPARE(shot.pixelColor(x, row * 18 + 9), ColorFromBgr(expected[row]));
+        }
+        // Below the last row: the list's own background.
+        QCOMPARE(shot.pixelColor(3, 5 * 18 + 9), ColorFromBgr(0x00FDFFFD));
+    }
+
+    void columnsFollowTheHeader() {
+        const std::string longName = "/foto/" + std::string(60, 'W') + ".jpg";
+        form->LListBox1->addItem(QString::fromStdString(Record(longName, 800, 600, 100, 75)));
+        form->Edit1->setFocus();
+        const QRgb rowColour = ColorFromBgr(0x00F9FBF9).rgb();
+        auto check = [&](int section0, int section1) {
+            const QImage shot = Shot();
+            const int x1 = 2 + section0, x2 = x1 + section1;
+            // The name from x = 6 in black, reaching the cover 4 pixels before the first column.
+            const int name = FirstInkColumn(shot, 0, 0, x1, rowColour);
+            QVERIFY2(name >= 6 && name <= 8, qPrintable(QString::number(name)));
+            QVERIFY(FirstInkColumn(shot, 0, x1 - 8, x1 - 4, rowColour) >= 0);
+            QColor ink = DarkestInk(shot, 0, 6, x1 - 4);
+            QVERIFY(ink.red() < 80 && ink.green() < 80 && ink.blue() < 80);
+            // Nothing of it past that point: the size starts at x1 in teal...
+            const int size = FirstInkColumn(shot, 0, x1 - 4, x2 - 4, rowColour);
+            QVERIFY2(size >= x1 && size <= x1 + 2, qPrintable(QString::number(size)));
+            ink = DarkestInk(shot, 0, x1, x2 - 4);
+            QVERIFY2(ink.red() + 60 < ink.green() && qAbs(ink.green() - ink.blue()) < 40,
+                     qPrintable(ink.name()));
+            // ...and the new size at x2 in maroon.
+            const int newSize = FirstInkColumn(shot, 0, x2 - 4, shot.width(), rowColour);
+            QVERIFY2(newSize >= x2 && newSize <= x2 + 2, qPrintable(QString::number(newSize)));
+            ink = DarkestInk(shot, 0, x2, shot.width());
+            QVERIFY2(ink.red() > ink.green() + 60 && qAbs(ink.green() - ink.blue()) < 40,
+                     qPrintable(ink.name()));
+        };
+        QHeaderView* header = form->HeaderControl1;
+        QCOMPARE(header->sectionSize(0), 246);
+        check(246, 80);
+
+        // The user drags the border between the first two sections to the left.
+        HandlerLog log;
+        QWidget* grip = header->viewport();
+        QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(245, 8));
+        QTest::mouseMove(grip, QPoint(220, 8));
+        QTest::mouseMove(grip, QPoint(200, 8));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(200, 8));
+        QVERIFY(log.calls.contains("HeaderControl1SectionResize"));
+        const int dragged = header->sectionSize(0);
+        QVERIFY2(dragged >= 195 && dragged <= 205, qPrintable(QString::number(dragged)));
+        QCOMPARE(header->sectionSize(1), 80);
+        check(dragged, 80);
+
+        // A wider list pane gives the first section what the other two leave; that is not the user's.
+        log.calls.clear();
+        form->Splitter2->setSizes({526, 279});
+        QTRY_COMPARE(header->sectionSize(0), 526 - 180);
+        QVERIFY(!log.calls.contains("HeaderControl1SectionResize"));
+        check(346, 80);
+    }
+
+    void missingFieldsDrawAsEmptyTexts() {
+        form->LListBox1->addItems({"no tags at all", "<n>/a/b.jpg</n>"});
+        form->Edit1->setFocus();
+        const QImage shot = Shot(); // draws without a fault
+        QCOMPARE(shot.pixelColor(3, 9), ColorFromBgr(0x00F9FBF9));
+    }
+
+    void sortByFullPath() {
+        // Clicking the other sections or an empty list changes nothing.
+        form->HeaderControl1SectionClick(0);
+        QCOMPARE(form->LListBox1->count(), 0);
+        const std::vector<std::string> paths = {"/d/b/a.jpg",    "/c/z/c.jpg",    "/c/Foto/c.jpg",
+                                                "/c/Foto/B.jpg", "/c/Foto/a.jpg", "/c/a/z.jpg"};
+        form->LListBox1->SetListState(List(paths, {1, 2}, 4));
+        form->HeaderControl1SectionClick(1);
+        form->HeaderControl1SectionClick(2);
+        QCOMPARE(Paths(form->LListBox1->ListState()),
+                 (QStringList{"/d/b/a.jpg", "/c/z/c.jpg", "/c/Foto/c.jpg", "/c/Foto/B.jpg", "/c/Foto/a.jpg",
+                              "/c/a/z.jpg"}));
+
+        // "Nazwa pliku": ascending by the whole path, letter case left out; no entry selected afterwards,
+        // the focused row stays where it was.
+        QTest::mouseClick(form->HeaderControl1->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+        const zorvanta::PhotoListModel sorted = form->LListBox1->ListState();
+        QCOMPARE(Paths(sorted), (QStringList{"/c/a/z.jpg", "/c/Foto/a.jpg", "/c/Foto/B.jpg", "/c/Foto/c.jpg",
+                                             "/c/z/c.jpg", "/d/b/a.jpg"}));
+        QVERIFY(Marked(sorted).isEmpty());
+        QCOMPARE(sorted.focused, 4);
+        QCOMPARE(form->LListBox1->currentRow(), 4);
+    }
+
+    void sortKeepsTheFirstVisibleRow() {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 80; ++i)
+            paths.push_back("/p/" + std::to_string((i * 37) % 80 + 100) + ".jpg");
+        zorvanta::PhotoListModel list = List(paths, {3}, 30);
+        list.top = 25;
+        form->LListBox1->SetListState(list);
+        QCOMPARE(form->LListBox1->TopIndex(), 25);
+        form->HeaderControl1SectionClick(0);
+        const zorvanta::PhotoListModel sorted = form->LListBox1->ListState();
+        QCOMPARE(Paths(sorted).first(), QStringLiteral("/p/100.jpg"));
+        QCOMPARE(Paths(sorted).last(), QStringLiteral("/p/179.jpg"));
+        QCOMPARE(sorted.top, 25);
+        QCOMPARE(sorted.focused, 30);
+    }
+
+    void moves_data() {
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QList<int>>("selectedAfter");
+        QTest::addColumn<int>("focusedAfter");
+        QTest::newRow("up once") << true << 5 << QList<int>{2, 3} << 3 << 1
+                                 << QStringList{"0", "2", "3", "1", "4"} << QList<int>{1, 2} << 2;
+        QTest::newRow("up twice") << true << 5 << QList<int>{2, 3} << 3 << 2
+                                  << QStringList{"2", "3", "0", "1", "4"} << QList<int>{0, 1} << 1;
+        QTest::newRow("up three times, the last blocked")
+            << true << 5 << QList<int>{2, 3} << 3 << 3 << QStringList{"2", "3", "0", "1", "4"}
+            << QList<int>{0, 1} << 1;
+        QTest::newRow("down") << false << 5 << QList<int>{1, 3} << 1 << 1
+                              << QStringList{"0", "2", "1", "4", "3"} << QList<int>{2, 4} << 2;
+        QTest::newRow("focus off the moved rows")
+            << false << 5 << QList<int>{1, 3} << 0 << 1 << QStringList{"0", "2", "1", "4", "3"}
+            << QList<int>{2, 4} << 0;
+        QTest::newRow("up with the first selected")
+            << true << 5 << QList<int>{0, 2} << 2 << 1 << QStringList{"0", "1", "2", "3", "4"}
+            << QList<int>{0, 2} << 2;
+        QTest::newRow("down with the last selected")
+            << false << 5 << QList<int>{2, 4} << 2 << 1 << QStringList{"0", "1", "2", "3", "4"}
+            << QList<int>{2, 4} << 2;
+        QTest::newRow("up, nothing selected")
+            << true << 3 << QList<int>{} << 1 << 1 << QStringList{"0", "1", "2"} << QList<int>{} << 1;
+        QTest::newRow("single entry up")
+            << true << 1 << QList<int>{0} << 0 << 1 << QStringList{"0"} << QList<int>{0} << 0;
+        QTest::newRow("single entry down")
+            << false << 1 << QList<int>{0} << 0 << 1 << QStringList{"0"} << QList<int>{0} << 0;
+    }
+
+    void moves() {
+        QFETCH(bool, up);
+        QFETCH(int, entries);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, focused);
+        QFETCH(int, times);
+        QFETCH(QStringList, order);
+        QFETCH(QList<int>, selectedAfter);
+        QFETCH(int, focusedAfter);
+        std::vector<std::string> paths;
+        for (int i = 0; i < entries; ++i)
+            paths.push_back(std::to_string(i));
+        form->LListBox1->SetListState(
+            List(paths, std::vector<int>(selected.begin(), selected.end()), focused));
+        // Through the menu's commands, as the user gives them.
+        for (int i = 0; i < times; ++i)
+            (up ? form->Przesudogry1 : form->Przesuwd1)->trigger();
+        const zorvanta::PhotoListModel after = form->LListBox1->ListState();
+        QCOMPARE(Paths(after), order);
+        QCOMPARE(Marked(after), selectedAfter);
+        QCOMPARE(form->LListBox1->currentRow(), focusedAfter);
+        QCOMPARE(form->LListBox1->selectedItems().size(), selectedAfter.size());
+    }
+
+    void remove() {
+        form->Edit5->setText(QStringLiteral("/out/"));
+        form->BitBtn6->setEnabled(true);
+        form->LListBox1->SetListState(List({"0", "1", "2", "3", "4"}, {}, 4));
+        form->Usuzaznaczoneplikizlisty1->trigger();
+        QCOMPARE(form->LListBox1->count(), 5);
+        QVERIFY(form->BitBtn6->isEnabled());
+
+        // The focus stays with its entry; nothing is selected afterwards.
+        form->LListBox1->SetListState(List({"0", "1", "2", "3", "4"}, {1, 3}, 4));
+        form->BitBtn2Click();
+        zorvanta::PhotoListModel after = form->LListBox1->ListState();
+        QCOMPARE(Paths(after), (QStringList{"0", "2", "4"}));
+        QVERIFY(Marked(after).isEmpty());
+        QCOMPARE(form->LListBox1->currentRow(), 2);
+        QVERIFY(form->BitBtn6->isEnabled());
+
+        form->LListBox1->selectAll();
+        form->BitBtn2Click();
+        QCOMPARE(form->LListBox1->count(), 0);
+        QCOMPARE(form->LListBox1->ItemIndex(), -1);
+        QVERIFY(!form->BitBtn6->isEnabled());
+        QCOMPARE(form->Edit5->text(), QStringLiteral("/out/"));
+    }
+
+    void clickPreviewsTheFocusedEntry() {
+        form->LListBox1->SetListState(List({"/a/0.jpg", "/a/1.jpg", "/a/2.jpg"}, {}, 0));
+        QCOMPARE(form->LListBox1->ItemIndex(), 0);
+        form->LListBox1->setFocus();
+        HandlerLog log;
+        QWidget* rows = form->LListBox1->viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 18 + 9));
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 2 * 18 + 9));
+        QCOMPARE(log.calls.count("LListBox1Click"), 2);
+        // The focused entry is the one clicked last, not the first selected one.
+        QCOMPARE(form->LListBox1->ItemIndex(), 2);
+        QCOMPARE(Marked(form->LListBox1->ListState()), (QList<int>{1, 2}));
+        // Around the render: the window enabled again, the cursor back, the list keeps the keyboard.
+        QVERIFY(form->isEnabled());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(QApplication::focusWidget(), form->LListBox1);
+
+        // A selection set by the program raises no click.
+        log.calls.clear();
+        form->LListBox1->SetListState(List({"/a/0.jpg", "/a/1.jpg"}, {0}, 1));
+        form->BitBtn3Click();
+        QVERIFY(!log.calls.contains("LListBox1Click"));
+    }
+};
+
+QTEST_MAIN(PhotoListViewTest)
+#include "PhotoListViewTest.moc"
