@@ -5,7 +5,8 @@
 #   bash bench/run.sh [ROUNDS]          (ROUNDS >= 3, default 3)
 #
 # Environment: BENCH_DIR (default /tmp/zorvanta-bench) keeps the corpus and the outputs between runs;
-# ZORVANTA_CLI names a built zorvanta-cli (default: built here into build/).
+# ZORVANTA_CLI names a built zorvanta-cli and RECALC_BENCH a built recalculation_bench (default: both built
+# here into build/).
 #
 # What it measures:
 #  1. the batch: 40 camera JPEGs (bench/make_corpus.sh) each fitted into 800x600 with bicubic-class
@@ -92,8 +93,9 @@ Task() { # TOOL FOLDER
     ls "$dir"/*.jpg | xargs -P 2 -n 20 mogrify -path "$out" -define jpeg:size=1600x1200 -filter Catrom \
       -resize 800x600 -quality 90 ;;
   graphicsmagick)
-    ls "$dir"/*.jpg | xargs -P 2 -n 20 gm mogrify -output-directory "$out" -size 1600x1200 -filter Catrom \
-      -resize 800x600 -quality 90 ;;
+    # gm appends the path as given to the output directory: give it bare names.
+    cd "$dir" && ls *.jpg | xargs -P 2 -n 20 gm mogrify -output-directory "$out" -size 1600x1200 \
+      -filter Catrom -resize 800x600 -quality 90 ;;
   djpeg-limit) ls "$dir"/*.jpg | xargs -P 2 -I{} djpeg -scale 1/4 -outfile /dev/null {} ;;
   esac
 }
@@ -142,7 +144,7 @@ Batch() { # TITLE FOLDER
   done
 }
 
-echo "## zorvanta-cli benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, $(vips --version | head -n 1)"
+echo "## zorvanta-cli benchmark, $(date -u +%Y-%m-%d), $(getconf _NPROCESSORS_ONLN) cores, $(vips --version | head -n 1)"
 Batch "Baseline JPEGs into 800x600, JPEG q90" "$corpus"
 Batch "Progressive JPEGs (jpegtran -progressive) into 800x600, JPEG q90" "$progressive"
 
@@ -201,7 +203,7 @@ hyperfine -N --warmup 1 --runs 5 --style none --export-markdown "$work/many.md" 
 cat "$work/many.md"
 
 # ---- recalculating 100,000 entries ----
-bench=$(dirname "$cli")/tests/sizing/recalculation_bench
+bench=${RECALC_BENCH:-$root/build/tests/sizing/recalculation_bench}
 echo
 echo "### Recalculating 100,000 entries"
 echo
