@@ -156,24 +156,24 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
         } else if (name == "--method") {
             const std::string method = Lower(value);
             if (method == "nearest")
-                options.method = CliScaling::Nearest;
+                options.method = ScalingMethod::Nearest;
             else if (method == "bilinear")
-                options.method = CliScaling::Bilinear;
+                options.method = ScalingMethod::Bilinear;
             else if (method == "bicubic")
-                options.method = CliScaling::Bicubic;
+                options.method = ScalingMethod::Bicubic;
             else
                 return UsageError("Nieznana metoda skalowania: \"" + value +
                                   "\". Dostępne: nearest, bilinear, bicubic.");
         } else if (name == "--format") {
             const std::string format = Lower(value);
             if (format == "jpg")
-                options.format = CliFormat::Jpg;
+                options.format = OutputFormat::Jpg;
             else if (format == "bmp")
-                options.format = CliFormat::Bmp;
+                options.format = OutputFormat::Bmp;
             else if (format == "png")
-                options.format = CliFormat::Png;
+                options.format = OutputFormat::Png;
             else if (format == "gif")
-                options.format = CliFormat::Gif;
+                options.format = OutputFormat::Gif;
             else
                 return UsageError("Nieznany format: \"" + value + "\". Dostępne: jpg, bmp, png, gif.");
         } else if (name == "--quality") {
@@ -189,9 +189,9 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
         } else if (name == "--affix-at") {
             const std::string at = Lower(value);
             if (at == "end")
-                options.affixAt = CliAffixAt::End;
+                options.affixAt = AffixPosition::AtEnd;
             else if (at == "start")
-                options.affixAt = CliAffixAt::Start;
+                options.affixAt = AffixPosition::AtStart;
             else
                 return UsageError("Zła pozycja dopisu: \"" + value + "\". Dostępne: end, start.");
         } else if (name == "--out") {

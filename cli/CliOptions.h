@@ -1,5 +1,8 @@
 #pragma once
 
+#include "imaging/OutputNaming.h"
+#include "imaging/Rendering.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,9 +11,6 @@ namespace zorvanta {
 
 // Which rule gives each photo its new size: --size (box-fit keeping proportions), --exact, --percent.
 enum class CliSizeMode { BoxFit, ExactBox, Percent };
-enum class CliScaling { Nearest, Bilinear, Bicubic };
-enum class CliFormat { Jpg, Bmp, Png, Gif };
-enum class CliAffixAt { End, Start };
 
 // The command line's settings; the defaults are the main window's.
 struct CliOptions {
@@ -19,12 +19,12 @@ struct CliOptions {
     std::int32_t targetHeight = 100;
     double widthPercent = 100.0; // --percent, always above 0
     double heightPercent = 100.0;
-    CliScaling method = CliScaling::Bicubic;
+    ScalingMethod method = ScalingMethod::Bicubic;
     bool gray = false;
-    CliFormat format = CliFormat::Jpg;
+    OutputFormat format = OutputFormat::Jpg;
     int quality = 90; // 1..100, used by JPG only
     std::string affix = "_n";
-    CliAffixAt affixAt = CliAffixAt::End;
+    AffixPosition affixAt = AffixPosition::AtEnd;
     std::string outputFolder; // ends with '/'; empty: the first photo's folder
     bool dryRun = false;
     unsigned jobs = 0; // 0: one per core

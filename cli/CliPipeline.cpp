@@ -1,24 +1,61 @@
-// The adapters between the command line and the rest of the program. Each member of the pipeline is a few
-// lines over a unit of the photo list, the size rules or the imaging layer; a member left unset makes the
-// command line stop with "not wired yet" (after --help and usage errors, which need none of them).
+// The adapters between the command line and the rest of the program: each member of the pipeline is a few
+// lines over a unit of the photo list, the size rules or the imaging layer, so that the command line adds,
+// sizes, names and writes photos exactly as the window does.
 #include "cli/CliPipeline.h"
+
+#include "imaging/OutputNaming.h"
+#include "imaging/PhotoJob.h"
+#include "photolist/PhotoSources.h"
+#include "sizing/SizeRules.h"
 
 namespace zorvanta {
 
 CliPipeline MakeCliPipeline() {
     CliPipeline pipeline;
-    // TO WIRE, each over the unit named:
-    // walkFolder      - the folder walk of the folder chooser (photolist), every file in its order.
-    // isAcceptedPhoto - the accepted-extension check (photolist).
-    // readHeader      - ReadImageHeader(path) (imaging): width and height, nothing when unreadable.
-    // newSize         - the size rules (sizing): CliSizeMode::BoxFit -> the add-time box-fit rule,
-    //                   ExactBox -> the exact-box rule, Percent -> the percent rule with widthPercent and
-    //                   heightPercent; targets targetWidth x targetHeight.
-    // outputPath      - ComposeOutputPath(...) (imaging) with options.affix, options.affixAt, the folder
-    //                   text and OutputFormat from options.format.
-    // renderAndWrite  - RenderAndWrite(PhotoJob) (imaging): a PhotoJob from the photo (source, new size,
-    //                   output path) and options.method (ScalingMethod), options.gray, options.format,
-    //                   options.quality; returns its failure reason.
+    pipeline.walkFolder = [](const std::string& folder) {
+        std::vector<std::string> files;
+        ScanFolder(FolderText(folder), files);
+        return files;
+    };
+    pipeline.isAcceptedPhoto = HasAcceptedExtension;
+    pipeline.readHeader = [](const std::string& path) -> std::optional<CliSourceSize> {
+        const ImageHeader header = ReadImageHeader(path);
+        if (header.status != Status::Ok)
+            return std::nullopt;
+        return CliSourceSize{static_cast<std::uint32_t>(header.width),
+                             static_cast<std::uint32_t>(header.height)};
+    };
+    pipeline.newSize = [](CliSourceSize source, const CliOptions& options) {
+        NewSize size;
+        if (options.sizeMode == CliSizeMode::ExactBox) {
+            size = ExactBoxRule(options.targetWidth, options.targetHeight);
+        } else {
+            ResizeValues values;
+            values.targetWidth = options.targetWidth;
+            values.targetHeight = options.targetHeight;
+            values.widthPercent = options.widthPercent;
+            values.heightPercent = options.heightPercent;
+            values.percentMode = options.sizeMode == CliSizeMode::Percent;
+            size = NewSizeWhenAdded(source.width, source.height, values);
+        }
+        return CliNewSize{size.width, size.height};
+    };
+    pipeline.outputPath = [](const std::string& sourcePath, const std::string& folder,
+                             const CliOptions& options) {
+        return ComposeOutputPath(sourcePath, options.affix, options.affixAt, folder, options.format);
+    };
+    pipeline.renderAndWrite = [](const CliPhoto& photo, const CliOptions& options) {
+        PhotoJob job;
+        job.render.sourcePath = photo.sourcePath;
+        job.render.newWidth = photo.newWidth;
+        job.render.newHeight = photo.newHeight;
+        job.render.method = options.method;
+        job.render.grayscale = options.gray;
+        job.outputPath = photo.outputPath;
+        job.format = options.format;
+        job.jpegQuality = options.quality;
+        return RenderAndWrite(job);
+    };
     return pipeline;
 }
 

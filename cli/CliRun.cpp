@@ -35,10 +35,6 @@ void AddPhoto(const std::string& path, const CliPipeline& pipeline, std::vector<
 
 } // namespace
 
-bool CliPipeline::IsWired() const {
-    return walkFolder && isAcceptedPhoto && readHeader && newSize && outputPath && renderAndWrite;
-}
-
 int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipeline, std::ostream& out,
            std::ostream& err, bool errIsTerminal) {
     namespace fs = std::filesystem;
@@ -54,11 +50,6 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
     std::error_code error;
     if (!options.outputFolder.empty() && !fs::is_directory(options.outputFolder, error))
         return ReportUsageError(err, "Folder wyjściowy nie istnieje: " + options.outputFolder);
-
-    if (!pipeline.IsWired()) {
-        err << "zorvanta-cli: not wired yet\n";
-        return kCliExitFailed;
-    }
 
     // The photos in processing order: the paths as given, a folder's files in the walk's order. Files met in
     // a folder that are not photos are passed over quietly, as the window does; a path named on the command

@@ -23,7 +23,7 @@ struct CliNewSize {
 };
 
 // What the command line needs of the photo list, the size rules and the imaging layer. Every member must be
-// set; renderAndWrite is called from several worker threads at once.
+// set (help and usage errors need none); renderAndWrite is called from several worker threads at once.
 struct CliPipeline {
     // Every file under a folder, subfolders included, in the folder walk's order.
     std::function<std::vector<std::string>(const std::string& folder)> walkFolder;
@@ -40,10 +40,7 @@ struct CliPipeline {
     // Renders the photo at its new size and writes it to its output path; the reason when that failed.
     std::function<std::optional<std::string>(const CliPhoto& photo, const CliOptions& options)>
         renderAndWrite;
-
-    bool IsWired() const;
 };
-
 
 // The whole command line: parses `arguments` (those after the program name), gathers and sizes the photos,
 // then prints them (--dry-run) or writes them on the batch engine. `err` gets usage errors, failures and,

@@ -19,12 +19,12 @@ TEST(CliOptions, DefaultsAreTheWindowsOwn) {
     EXPECT_EQ(o.sizeMode, CliSizeMode::BoxFit);
     EXPECT_EQ(o.targetWidth, 100);
     EXPECT_EQ(o.targetHeight, 100);
-    EXPECT_EQ(o.method, CliScaling::Bicubic);
+    EXPECT_EQ(o.method, ScalingMethod::Bicubic);
     EXPECT_FALSE(o.gray);
-    EXPECT_EQ(o.format, CliFormat::Jpg);
+    EXPECT_EQ(o.format, OutputFormat::Jpg);
     EXPECT_EQ(o.quality, 90);
     EXPECT_EQ(o.affix, "_n");
-    EXPECT_EQ(o.affixAt, CliAffixAt::End);
+    EXPECT_EQ(o.affixAt, AffixPosition::AtEnd);
     EXPECT_EQ(o.outputFolder, "");
     EXPECT_FALSE(o.dryRun);
     EXPECT_EQ(o.jobs, 0u);
@@ -40,12 +40,12 @@ TEST(CliOptions, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(o.sizeMode, CliSizeMode::ExactBox);
     EXPECT_EQ(o.targetWidth, 800);
     EXPECT_EQ(o.targetHeight, 600);
-    EXPECT_EQ(o.method, CliScaling::Nearest);
+    EXPECT_EQ(o.method, ScalingMethod::Nearest);
     EXPECT_TRUE(o.gray);
-    EXPECT_EQ(o.format, CliFormat::Gif);
+    EXPECT_EQ(o.format, OutputFormat::Gif);
     EXPECT_EQ(o.quality, 1);
     EXPECT_EQ(o.affix, " mały"); // used exactly as typed
-    EXPECT_EQ(o.affixAt, CliAffixAt::Start);
+    EXPECT_EQ(o.affixAt, AffixPosition::AtStart);
     EXPECT_EQ(o.outputFolder, "/tmp/out/");
     EXPECT_TRUE(o.dryRun);
     EXPECT_EQ(o.jobs, 3u);

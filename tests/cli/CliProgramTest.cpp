@@ -1,28 +1,66 @@
-// Runs the built zorvanta-cli program itself.
+// Runs the built zorvanta-cli program itself, on small photos made by the test.
+#include "imaging/BatchEngine.h"
+#include "imaging/PhotoJob.h"
+#include "tests/imaging/ImagingFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <sys/wait.h>
+
+using namespace zorvanta;
+using namespace zorvanta::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
 struct ProgramResult {
     int status = -1;
-    std::string output; // standard output and standard error together
+    std::string out;
+    std::string err;
 };
 
 ProgramResult RunProgram(const std::string& arguments) {
     ProgramResult result;
-    FILE* pipe = popen((std::string("'") + ZORVANTA_CLI_PATH + "' " + arguments + " 2>&1").c_str(), "r");
+    const TempFolder errFolder;
+    const std::string errPath = errFolder / "err.txt";
+    FILE* pipe = popen(
+        (std::string("'") + ZORVANTA_CLI_PATH + "' " + arguments + " 2>'" + errPath + "'").c_str(), "r");
     if (pipe == nullptr)
         return result;
     char buffer[4096];
     while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-        result.output.append(buffer, read);
+        result.out.append(buffer, read);
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<unsigned char> err = ReadBytes(errPath);
+    result.err.assign(err.begin(), err.end());
     return result;
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// A smooth picture with some detail, as a photo would have.
+void WritePhoto(const std::string& path, int width, int height) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            px[static_cast<std::size_t>(y) * width + x] =
+                MakeArgb(255, x * 255 / width, y * 255 / height, ((x / 4 + y / 4) % 2) * 200);
+    const vips::VImage image = MakeVipsImage(width, height, px, false);
+    image.write_to_file(path.c_str());
+}
+
+std::map<std::string, std::vector<unsigned char>> FilesOf(const fs::path& folder) {
+    std::map<std::string, std::vector<unsigned char>> files;
+    for (const auto& item : fs::directory_iterator(folder))
+        files[item.path().filename().string()] = ReadBytes(item.path().string());
+    return files;
 }
 
 } // namespace
@@ -30,9 +68,132 @@ ProgramResult RunProgram(const std::string& arguments) {
 TEST(CliProgram, HelpAndUsageErrors) {
     const ProgramResult help = RunProgram("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("Użycie: zorvanta-cli"), std::string::npos) << help.output;
+    EXPECT_NE(help.out.find("Użycie: zorvanta-cli"), std::string::npos) << help.out;
 
     const ProgramResult usage = RunProgram("--quality 0 a.jpg");
     EXPECT_EQ(usage.status, 2);
-    EXPECT_NE(usage.output.find("od 1 do 100"), std::string::npos) << usage.output;
+    EXPECT_NE(usage.err.find("od 1 do 100"), std::string::npos) << usage.err;
+}
+
+// Every output format from a folder of photos in every accepted source format.
+TEST(CliProgram, WritesEveryFormatAtTheBoxFitSize) {
+    const TempFolder folder;
+    fs::create_directories(folder / "in/sub");
+    fs::create_directories(folder / "out");
+    WritePhoto(folder / "in/a.jpg", 80, 60);
+    WritePhoto(folder / "in/b.png", 30, 60);
+    WritePhoto(folder / "in/sub/c.tif", 64, 64);
+    WritePhoto(folder / "in/sub/d.gif", 40, 20);
+    const struct {
+        const char* format;
+        SourceFormat expected;
+    } cases[] = {{"jpg", SourceFormat::Jpeg},
+                 {"bmp", SourceFormat::Bmp},
+                 {"png", SourceFormat::Png},
+                 {"gif", SourceFormat::Gif}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        fs::remove_all(folder / "out");
+        fs::create_directories(folder / "out");
+        const ProgramResult run = RunProgram(std::string("--size 32x32 --format ") + c.format + " --out " +
+                                             Quoted(folder / "out") + " " + Quoted(folder / "in"));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, ""); // no progress bar when standard error is not a terminal
+        const std::string ext = std::string(".") + c.format;
+        const std::map<std::string, std::pair<int, int>> expected = {{"a_n" + ext, {32, 24}},
+                                                                     {"b_n" + ext, {16, 32}},
+                                                                     {"c_n" + ext, {32, 32}},
+                                                                     {"d_n" + ext, {32, 16}}};
+        std::map<std::string, std::pair<int, int>> written;
+        for (const auto& [name, bytes] : FilesOf(folder.Path() / "out")) {
+            const Image image(folder / ("out/" + name));
+            EXPECT_EQ(image.Format(), c.expected) << name;
+            written[name] = {image.Width(), image.Height()};
+        }
+        EXPECT_EQ(written, expected); // and no temporary file left behind
+    }
+}
+
+TEST(CliProgram, DryRunPrintsOneLinePerPhotoAndWritesNothing) {
+    const TempFolder folder;
+    WritePhoto(folder / "a.jpg", 80, 60);
+    WritePhoto(folder / "b.png", 30, 60);
+    const std::string a = folder / "a.jpg", b = folder / "b.png", d = folder.Path().string() + "/";
+    const struct {
+        const char* options;
+        std::string lines;
+    } cases[] = {
+        {"--size 40x40", a + "\t80x60\t40x30\t" + d + "a_n.jpg\n" + b + "\t30x60\t20x40\t" + d + "b_n.jpg\n"},
+        {"--exact 10x20 --format png --affix x_ --affix-at start",
+         a + "\t80x60\t10x20\t" + d + "x_a.png\n" + b + "\t30x60\t10x20\t" + d + "x_b.png\n"},
+        {"--percent 50x10",
+         a + "\t80x60\t40x6\t" + d + "a_n.jpg\n" + b + "\t30x60\t15x6\t" + d + "b_n.jpg\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const ProgramResult run =
+            RunProgram(std::string("--dry-run ") + c.options + " " + Quoted(a) + " " + Quoted(b));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.lines);
+        EXPECT_EQ(folder.Names().size(), 2u);
+    }
+}
+
+// A photo that fails is named on standard error with its reason; the others are still written.
+TEST(CliProgram, AFailingPhotoIsReportedAndTheRestWritten) {
+    const TempFolder folder;
+    WritePhoto(folder / "good.jpg", 80, 60);
+    WritePhoto(folder / "cut.jpg", 400, 300);
+    std::vector<unsigned char> bytes = ReadBytes(folder / "cut.jpg");
+    bytes.resize(bytes.size() / 2); // the header reads, the picture data ends early
+    WriteBytes(folder / "cut.jpg", bytes);
+    WriteBytes(folder / "text.png", {'n', 'o', 't'});
+
+    const ProgramResult run = RunProgram("--size 20x20 " + Quoted(folder / "cut.jpg") + " " +
+                                         Quoted(folder / "text.png") + " " + Quoted(folder / "good.jpg"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("zorvanta-cli: " + (folder / "text.png") + ": nie można odczytać zdjęcia\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("zorvanta-cli: " + (folder / "cut.jpg") + ": " +
+                           DescribeRenderFailure(Status::CorruptImage) + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::exists(folder / "good_n.jpg"));
+    EXPECT_FALSE(fs::exists(folder / "cut_n.jpg"));
+    EXPECT_EQ(folder.Names().size(), 4u); // no half-written file
+
+    // A photo whose new file would replace another photo of the run is not written; that photo stays.
+    WritePhoto(folder / "other.jpg", 80, 60);
+    WritePhoto(folder / "other_n.jpg", 60, 80);
+    const std::vector<unsigned char> before = ReadBytes(folder / "other_n.jpg");
+    const ProgramResult onto =
+        RunProgram("--size 20x20 " + Quoted(folder / "other.jpg") + " " + Quoted(folder / "other_n.jpg"));
+    EXPECT_EQ(onto.status, 1);
+    EXPECT_EQ(onto.err, "zorvanta-cli: " + (folder / "other.jpg") + ": " + kOutputIsSourceReason + "\n");
+    EXPECT_EQ(ReadBytes(folder / "other_n.jpg"), before);
+    EXPECT_TRUE(fs::exists(folder / "other_n_n.jpg"));
+}
+
+// Two workers give the same files as one, also where two photos name one output file (the later one stays).
+TEST(CliProgram, TwoJobsWriteTheSameFilesAsOne) {
+    const TempFolder folder;
+    fs::create_directories(folder / "in/sub");
+    for (int i = 0; i < 6; ++i)
+        WritePhoto(folder / ("in/p" + std::to_string(i) + ".jpg"), 120 + i * 10, 90);
+    WritePhoto(folder / "in/sub/p0.png", 50, 100); // the same output name as in/p0.jpg, later in the walk
+    std::map<std::string, std::vector<unsigned char>> results[2];
+    for (int jobs = 1; jobs <= 2; ++jobs) {
+        const std::string out = folder / ("out" + std::to_string(jobs));
+        fs::create_directories(out);
+        const ProgramResult run = RunProgram("--size 64x64 --method bilinear --jobs " + std::to_string(jobs) +
+                                             " --out " + Quoted(out) + " " + Quoted(folder / "in"));
+        EXPECT_EQ(run.status, 0) << run.err;
+        results[jobs - 1] = FilesOf(out);
+    }
+    EXPECT_EQ(results[0].size(), 6u);
+    EXPECT_TRUE(results[0] == results[1]);
+    const Image kept(folder / "out2/p0_n.jpg");
+    EXPECT_EQ(kept.Width(), 32); // the portrait photo of the subfolder
+    EXPECT_EQ(kept.Height(), 64);
 }

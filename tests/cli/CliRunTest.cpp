@@ -171,14 +171,10 @@ TEST_F(CliRunTest, NothingToDo) {
     EXPECT_NE(err.str().find("Nie znaleziono żadnego zdjęcia"), std::string::npos);
 }
 
-TEST_F(CliRunTest, HelpAndUsageWorkBeforeThePipelineIsWired) {
-    const CliPipeline unwired;
+TEST_F(CliRunTest, HelpAndUsageNeedNoPipeline) {
+    const CliPipeline empty;
     std::ostringstream helpOut, helpErr;
-    EXPECT_EQ(RunCli({"--help"}, unwired, helpOut, helpErr, false), 0);
+    EXPECT_EQ(RunCli({"--help"}, empty, helpOut, helpErr, false), 0);
     EXPECT_EQ(helpOut.str(), CliHelpText());
-    EXPECT_EQ(RunCli({"--jobs"}, unwired, helpOut, helpErr, false), 2);
-    std::ostringstream runErr;
-    EXPECT_EQ(RunCli({P("in")}, unwired, helpOut, runErr, false), 1);
-    EXPECT_NE(runErr.str().find("not wired yet"), std::string::npos);
+    EXPECT_EQ(RunCli({"--jobs"}, empty, helpOut, helpErr, false), 2);
 }
-
