@@ -14,3 +14,6 @@ cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 900)
+
+# The fuzz targets, briefly: they build and run clean (scripts/fuzz.sh runs them longer).
+bash scripts/fuzz.sh 5
