@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <set>
 #include <vips/vips8>
 
@@ -19,9 +20,15 @@ namespace {
 
 constexpr int kTimeBound = 120; // seconds; far above a normal run of a few dozen small photos
 
+// The program under test: the one built beside the tests, or another build named by ZORVANTA_CLI.
+std::string CliProgram() {
+    const char* other = std::getenv("ZORVANTA_CLI");
+    return other != nullptr && *other != '\0' ? other : ZORVANTA_CLI_PATH;
+}
+
 // The program's run, or a skip while its pipeline is not wired to the photo list and the imaging layer.
 #define RUN_CLI_OR_SKIP(run, ...)                                                                            \
-    const ProgramRun run = RunProgram(ZORVANTA_CLI_PATH, __VA_ARGS__);                                       \
+    const ProgramRun run = RunProgram(CliProgram(), __VA_ARGS__);                                            \
     if (run.output.find("not wired yet") != std::string::npos)                                               \
         GTEST_SKIP() << "zorvanta-cli answers \"not wired yet\": its pipeline is not connected in this "     \
                         "build";
@@ -78,8 +85,9 @@ std::vector<std::string> PhotosWithEarlierFiles(const ScratchFolder& sources, co
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
         std::vector<unsigned char> raw(128 * 128 * 3);
-        for (std::size_t k = 0; k < raw.size(); ++k)
-            raw[k] = static_cast<unsigned char>(k * 2654435761u >> 13);
+        std::mt19937 random(17 + i); // noise, so that the PNG copies don't compress
+        for (auto& v : raw)
+            v = static_cast<unsigned char>(random());
         const std::string path = sources / ("photo" + std::to_string(i) + ".png");
         vips::VImage::new_from_memory(raw.data(), raw.size(), 128, 128, 3, VIPS_FORMAT_UCHAR)
             .pngsave(path.c_str());
