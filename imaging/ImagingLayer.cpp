@@ -83,15 +83,18 @@ std::int32_t ReadLe32(const unsigned char* p) {
         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-vips::VOption* LoadOptions() {
+vips::VOption* LoadOptions(VipsFailOn failOn = VIPS_FAIL_ON_ERROR) {
     // A truncated or damaged file is a failure, never a half-grey picture.
-    return vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    return vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", failOn);
 }
 
 vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jpegShrink = 1) {
     switch (format) {
     case SourceFormat::Jpeg:
-        return vips::VImage::jpegload(path.c_str(), LoadOptions()->set("shrink", jpegShrink));
+        // libjpeg only warns of damaged image data ("premature end of data segment") and fills the rest
+        // with grey, so for JPEG a warning is a failure too.
+        return vips::VImage::jpegload(path.c_str(),
+                                      LoadOptions(VIPS_FAIL_ON_WARNING)->set("shrink", jpegShrink));
     case SourceFormat::Png:
         return vips::VImage::pngload(path.c_str(), LoadOptions());
     case SourceFormat::Gif:

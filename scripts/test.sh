@@ -15,6 +15,9 @@ cmake --build build-sanitize -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 900)
 
+# The fuzz targets, briefly: they build and run clean (scripts/fuzz.sh runs them longer).
+bash scripts/fuzz.sh 5
+
 # The Debian package: built, installed, run and removed again (needs root for dpkg).
 if [[ $(id -u) -eq 0 ]]; then
   bash scripts/package-test.sh

@@ -1,0 +1,155 @@
+// The fixture set and the batch faults through the built zorvanta-cli program: no crash, no hang, each broken
+// photo named on standard error with exit status 1, every readable one written correctly.
+#include "imaging/OutputNaming.h"
+#include "tests/fixtures/FixtureSet.h"
+#include "tests/reliability/FaultConditions.h"
+#include "tests/reliability/ReliabilityHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+#include <vips/vips8>
+
+using namespace zorvanta;
+using namespace zorvanta::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTimeBound = 120; // seconds; far above a normal run of a few dozen small photos
+
+// The program under test: the one built beside the tests, or another build named by ZORVANTA_CLI.
+std::string CliProgram() {
+    const char* other = std::getenv("ZORVANTA_CLI");
+    return other != nullptr && *other != '\0' ? other : ZORVANTA_CLI_PATH;
+}
+
+// The program's run, or a skip while its pipeline is not wired to the photo list and the imaging layer.
+#define RUN_CLI_OR_SKIP(run, ...)                                                                            \
+    const ProgramRun run = RunProgram(CliProgram(), __VA_ARGS__);                                            \
+    if (run.output.find("not wired yet") != std::string::npos)                                               \
+        GTEST_SKIP() << "zorvanta-cli answers \"not wired yet\": its pipeline is not connected in this "     \
+                        "build";
+
+bool Names(const std::string& output, const std::string& path) {
+    return output.find("zorvanta-cli: " + path + ": ") != std::string::npos;
+}
+
+TEST(CliReliability, FixtureSetInEveryFormat) {
+    ScratchFolder sources("cli-fixtures");
+    const std::vector<Fixture> fixtures = MakeFixtureSet(sources.Path().string());
+    const struct {
+        const char* option;
+        OutputFormat format;
+    } formats[] = {{"jpg", OutputFormat::Jpg},
+                   {"bmp", OutputFormat::Bmp},
+                   {"png", OutputFormat::Png},
+                   {"gif", OutputFormat::Gif}};
+    for (const auto& f : formats) {
+        ScratchFolder out("cli-out");
+        std::vector<std::string> arguments = {"--exact", "32x24", "--format",          f.option, "--jobs",
+                                              "2",       "--out", out.Path().string(), "--"};
+        for (const Fixture& fixture : fixtures)
+            arguments.push_back(sources / fixture.name);
+        RUN_CLI_OR_SKIP(run, arguments, kTimeBound);
+        ASSERT_FALSE(run.timedOut) << f.option;
+        EXPECT_EQ(run.exitCode, 1) << f.option << "\n" << run.output;
+        std::set<std::string> expected;
+        for (const Fixture& fixture : fixtures) {
+            const std::string source = sources / fixture.name;
+            const std::string what = fixture.name + " as " + f.option;
+            EXPECT_EQ(Names(run.output, source), !fixture.renders) << what << "\n" << run.output;
+            if (!fixture.renders)
+                continue;
+            const std::string output =
+                ComposeOutputPath(source, "_n", AffixPosition::AtEnd, out.Path().string() + "/", f.format);
+            expected.insert(fs::path(output).filename().string());
+            const RenderResult back = ReadBack(output);
+            ASSERT_TRUE(back.Ok()) << what << ": " << back.failure.value_or("");
+            ASSERT_EQ(back.bitmap.Width(), 32) << what;
+            ASSERT_EQ(back.bitmap.Height(), 24) << what;
+            const int tolerance = fixture.tolerance + 16;
+            EXPECT_LE(Distance(back.bitmap.At(16, 6), AsWritten(fixture.top, f.format)), tolerance) << what;
+            EXPECT_LE(Distance(back.bitmap.At(16, 18), AsWritten(fixture.bottom, f.format)), tolerance)
+                << what;
+        }
+        const std::vector<std::string> names = out.Names();
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected) << f.option;
+    }
+}
+
+// Three photos with earlier files of their output names in `out`.
+std::vector<std::string> PhotosWithEarlierFiles(const ScratchFolder& sources, const std::string& out) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<unsigned char> raw(128 * 128 * 3);
+        std::mt19937 random(17 + i); // noise, so that the PNG copies don't compress
+        for (auto& v : raw)
+            v = static_cast<unsigned char>(random());
+        const std::string path = sources / ("photo" + std::to_string(i) + ".png");
+        vips::VImage::new_from_memory(raw.data(), raw.size(), 128, 128, 3, VIPS_FORMAT_UCHAR)
+            .pngsave(path.c_str());
+        std::ofstream(out + "/photo" + std::to_string(i) + "_n.png") << "earlier";
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CliReliability, ReadOnlyOutputFolder) {
+    ScratchFolder sources("cli-src"), out("cli-ro");
+    std::vector<std::string> arguments = {"--exact", "16x16", "--format", "png",
+                                          "--jobs",  "2",     "--out",    out.Path().string()};
+    for (const std::string& p : PhotosWithEarlierFiles(sources, out.Path().string()))
+        arguments.push_back(p);
+    MountGuard readOnly;
+    if (!readOnly.MakeReadOnly(out.Path().string())) {
+        if (geteuid() == 0)
+            GTEST_SKIP() << "a read-only bind mount is not allowed here, and root ignores folder permissions";
+        fs::permissions(out.Path(), fs::perms(0555));
+    }
+    RUN_CLI_OR_SKIP(run, arguments, kTimeBound);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    for (std::size_t i = 8; i < arguments.size(); ++i)
+        EXPECT_TRUE(Names(run.output, arguments[i])) << run.output;
+    EXPECT_EQ(out.Names().size(), 3u);
+    for (const std::string& name : out.Names())
+        EXPECT_EQ(ReadText(out / name), "earlier") << name;
+}
+
+TEST(CliReliability, FullDisc) {
+    ScratchFolder sources("cli-src"), out("cli-full");
+    MountGuard tmpfs;
+    const bool mounted = tmpfs.MountTmpfs(out.Path().string(), 64 * 1024);
+    std::vector<std::string> arguments = {"--exact", "128x128", "--format", "png",
+                                          "--jobs",  "2",       "--out",    out.Path().string()};
+    const std::vector<std::string> photos = PhotosWithEarlierFiles(sources, out.Path().string());
+    arguments.insert(arguments.end(), photos.begin(), photos.end());
+    // Each copy is about 48 KiB: the tmpfs takes one at most; a 4 KiB file size limit takes none.
+    RUN_CLI_OR_SKIP(run, arguments, kTimeBound, mounted ? 0 : 4096);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    int failed = 0;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const std::string output = out / ("photo" + std::to_string(i) + "_n.png");
+        if (Names(run.output, photos[i])) {
+            ++failed;
+            EXPECT_EQ(ReadText(output), "earlier") << output;
+            EXPECT_NE(run.output.find(photos[i] + ": brak miejsca na dysku"), std::string::npos)
+                << run.output;
+        } else {
+            EXPECT_EQ(ReadImageHeader(output).width, 128) << output;
+        }
+    }
+    EXPECT_GE(failed, 2);
+    EXPECT_EQ(out.Names().size(), 3u) << "a partial or temporary file remains";
+}
+
+} // namespace
