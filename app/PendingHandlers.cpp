@@ -29,23 +29,6 @@ void TForm1::BitBtn2Click() {}
 void TForm1::BitBtn3Click() {}
 void TForm1::BitBtn4Click() {}
 
-// sizing/
-void TForm1::RadioButton1Click() {}
-void TForm1::Edit1KeyPress(QChar&) {}
-void TForm1::Edit1Exit() {}
-void TForm1::Edit2KeyPress(QChar&) {}
-void TForm1::Edit2Exit() {}
-void TForm1::Edit3KeyPress(QChar&) {}
-void TForm1::Edit3Exit() {}
-void TForm1::Edit7KeyPress(QChar&) {}
-void TForm1::Edit7Exit() {}
-void TForm1::CheckBox3Click() {}
-void TForm1::CheckBox1Click() {}
-void TForm1::RadioGroup1Click() {}
-void TForm1::ComboBox1Change() {}
-void TForm1::BitBtn5Click() {}
-void TForm1::RecalculateSizes() {}
-
 // imaging/
 void TForm1::Image1Click() {}
 void TForm1::BitBtn6Click() {}
