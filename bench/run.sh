@@ -2,11 +2,15 @@
 # The photo benchmark: zorvanta-cli against the tools a user could pick instead, on the same machine, in one
 # interleaved run. Run by hand (never in CI):
 #
-#   bash bench/run.sh [ROUNDS]          (ROUNDS >= 3, default 3)
+#   bash bench/run.sh [ROUNDS] [PARTS...]   (ROUNDS default 3; PARTS default: all of them, in this order)
+#
+# PARTS: baseline progressive guard preview add recalc (the numbered list below), e.g.
+#   bash bench/run.sh 3 recalc preview add guard
+# A part run alone reuses the corpus and the 10,000 photos already in BENCH_DIR.
 #
 # Environment: BENCH_DIR (default /tmp/zorvanta-bench) keeps the corpus and the outputs between runs;
-# ZORVANTA_CLI names a built zorvanta-cli and RECALC_BENCH a built recalculation_bench (default: both built
-# here into build/).
+# BENCH_TOOLS limits the batch tools (see below); ZORVANTA_CLI names a built zorvanta-cli and RECALC_BENCH a
+# built recalculation_bench (default: both built here into build/).
 #
 # What it measures:
 #  1. the batch: 40 camera JPEGs (bench/make_corpus.sh) each fitted into 800x600 with bicubic-class
@@ -24,8 +28,16 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-rounds=${1:-3}
-((rounds >= 3)) || { echo "ROUNDS must be at least 3" >&2; exit 2; }
+rounds=3
+if [[ "${1:-}" =~ ^[0-9]+$ ]]; then rounds=$1; shift; fi
+((rounds >= 1)) || { echo "ROUNDS must be at least 1 (3 or more for a median worth quoting)" >&2; exit 2; }
+allParts=(baseline progressive guard preview add recalc)
+parts=("$@")
+((${#parts[@]})) || parts=("${allParts[@]}")
+for part in "${parts[@]}"; do
+  [[ " ${allParts[*]} " == *" $part "* ]] || { echo "unknown part $part (parts: ${allParts[*]})" >&2; exit 2; }
+done
+Wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 work=${BENCH_DIR:-/tmp/zorvanta-bench}
 mkdir -p "$work"
 
@@ -55,18 +67,21 @@ fi
 
 # ---- the corpus ----
 corpus="$work/corpus"
-if [[ $(ls "$corpus"/*.jpg 2>/dev/null | wc -l) -ne 40 ]]; then
+needsCorpus=false
+for part in baseline progressive guard preview; do if Wants $part; then needsCorpus=true; fi; done
+if $needsCorpus && [[ $(ls "$corpus"/*.jpg 2>/dev/null | wc -l) -ne 40 ]]; then
   rm -rf "$corpus"
   bash "$here/make_corpus.sh" "$corpus"
 fi
 progressive="$work/progressive"
-if [[ $(ls "$progressive"/*.jpg 2>/dev/null | wc -l) -ne 40 ]]; then
+if Wants progressive && [[ $(ls "$progressive"/*.jpg 2>/dev/null | wc -l) -ne 40 ]]; then
   rm -rf "$progressive"
   mkdir -p "$progressive"
   for f in "$corpus"/*.jpg; do jpegtran -progressive -copy all -outfile "$progressive/$(basename "$f")" "$f"; done
 fi
 photos=40
-megapixels=$(for f in "$corpus"/*.jpg; do vipsheader -f width "$f"; vipsheader -f height "$f"; done |
+megapixels=0
+$needsCorpus && megapixels=$(for f in "$corpus"/*.jpg; do vipsheader -f width "$f"; vipsheader -f height "$f"; done |
   paste - - | awk '{s += $1 * $2} END {printf "%.0f", s / 1e6}')
 
 # ---- one timed run: "seconds kilobytes" ----
@@ -113,6 +128,8 @@ describe() {
   esac
 }
 tools=(zorvanta-cli pillow vipsthumbnail imagemagick graphicsmagick djpeg-limit)
+# BENCH_TOOLS="zorvanta-cli pillow ..." runs the batches with fewer tools (zorvanta-cli first: the ratio base).
+[[ -n "${BENCH_TOOLS:-}" ]] && read -r -a tools <<<"$BENCH_TOOLS"
 
 Median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
@@ -144,67 +161,91 @@ Batch() { # TITLE FOLDER
   done
 }
 
-echo "## zorvanta-cli benchmark, $(date -u +%Y-%m-%d), $(getconf _NPROCESSORS_ONLN) cores, $(vips --version | head -n 1)"
-Batch "Baseline JPEGs into 800x600, JPEG q90" "$corpus"
-Batch "Progressive JPEGs (jpegtran -progressive) into 800x600, JPEG q90" "$progressive"
+Baseline() { Batch "Baseline JPEGs into 800x600, JPEG q90" "$corpus"; }
+Progressive() { Batch "Progressive JPEGs (jpegtran -progressive) into 800x600, JPEG q90" "$progressive"; }
 
-# ---- the quality guard: each output against a full decode rendered by the same code ----
-# A TIFF copy of a JPEG holds the fully decoded pixels and is never shrunk while loading, so zorvanta-cli
-# renders it through the same path without the shrink-on-load; both are written as PNG (lossless).
-guard="$work/guard"
-rm -rf "$guard" && mkdir -p "$guard/fast" "$guard/full" "$guard/tif"
-"$cli" --size 800x600 --jobs 2 --format png --out "$guard/fast" "$corpus" >/dev/null
-worst=1000
-worstName=
-for f in "$corpus"/*.jpg; do
-  name=$(basename "$f" .jpg)
-  vips copy "$f" "$guard/tif/$name.tif"
-  "$cli" --size 800x600 --jobs 1 --format png --out "$guard/full" "$guard/tif/$name.tif" >/dev/null
-  rm -f "$guard/tif/$name.tif"
-  psnr=$(compare -metric PSNR "$guard/fast/${name}_n.png" "$guard/full/${name}_n.png" null: 2>&1 || true)
-  [[ "$psnr" == inf ]] && psnr=1000
-  if (($(echo "$psnr < $worst" | bc -l))); then worst=$psnr worstName=$name; fi
+Guard() {
+  # ---- the quality guard: each output against a full decode rendered by the same code ----
+  # A TIFF copy of a JPEG holds the fully decoded pixels and is never shrunk while loading, so zorvanta-cli
+  # renders it through the same path without the shrink-on-load; both are written as PNG (lossless).
+  guard="$work/guard"
+  rm -rf "$guard" && mkdir -p "$guard/fast" "$guard/full" "$guard/tif"
+  "$cli" --size 800x600 --jobs 2 --format png --out "$guard/fast" "$corpus" >/dev/null
+  worst=1000
+  worstName=
+  for f in "$corpus"/*.jpg; do
+    name=$(basename "$f" .jpg)
+    vips copy "$f" "$guard/tif/$name.tif"
+    "$cli" --size 800x600 --jobs 1 --format png --out "$guard/full" "$guard/tif/$name.tif" >/dev/null
+    rm -f "$guard/tif/$name.tif"
+    psnr=$(compare -metric PSNR "$guard/fast/${name}_n.png" "$guard/full/${name}_n.png" null: 2>&1 || true)
+    [[ "$psnr" == inf ]] && psnr=1000
+    if (($(echo "$psnr < $worst" | bc -l))); then worst=$psnr worstName=$name; fi
+  done
+  echo
+  echo "### Quality guard"
+  echo
+  echo "Lowest PSNR of the $photos zorvanta-cli outputs against a full-decode render with the same method:" \
+    "$worst dB ($worstName); the guard is 45 dB: $( (($(echo "$worst >= 45" | bc -l))) && echo met || echo MISSED)."
+}
+
+Preview() {
+  # ---- one photo's preview: a 20 MP JPEG into 800x600 ----
+  big=$(for f in "$corpus"/*_1.jpg; do echo "$(vipsheader -f width "$f") $(vipsheader -f height "$f") $f"; done |
+    awk '{print $1 * $2, $3}' | sort -g | tail -n 1 | cut -d' ' -f2)
+  rm -rf "$out" && mkdir -p "$out"
+  echo
+  echo "### One photo: $(basename "$big") ($(vipsheader "$big" | cut -d' ' -f2)) into 800x600"
+  echo
+  hyperfine -N --warmup 3 --runs 20 --style none --export-markdown "$work/preview.md" \
+    -n "zorvanta-cli" "$cli --size 800x600 --jobs 1 --out $out $big" \
+    -n "vipsthumbnail" "vipsthumbnail --size 800x600 -o $out/%s_t.jpg[Q=90] $big" >/dev/null
+  cat "$work/preview.md"
+
+}
+
+Add() {
+  # ---- adding 10,000 small photos: headers only ----
+  many="$work/many"
+  if [[ $(ls "$many" 2>/dev/null | wc -l) -ne 10000 ]]; then
+    rm -rf "$many" && mkdir -p "$many"
+    vips black "$many/seed.v" 640 480 --bands 3
+    vips copy "$many/seed.v" "$many/00000.jpg[Q=85]"
+    rm -f "$many/seed.v"
+    for i in $(seq 1 9999); do printf '%s/%05d.jpg\n' "$many" "$i"; done | xargs -n 500 sh -c '
+      for f; do cp "'"$many"'/00000.jpg" "$f"; done' sh
+  fi
+  cat "$many"/*.jpg >/dev/null # both read from the page cache
+  echo
+  echo "### Adding 10,000 photos (640x480 JPEGs): headers only"
+  echo
+  hyperfine -N --warmup 1 --runs 5 --style none --export-markdown "$work/many.md" \
+    -n "zorvanta-cli --dry-run (10,000 headers)" "$cli --dry-run --size 800x600 $many" \
+    -n "vipsheader (same files)" "bash -c 'ls $many/*.jpg | xargs vipsheader'" >/dev/null
+  cat "$work/many.md"
+}
+
+Recalc() {
+  # ---- recalculating 100,000 entries ----
+  bench=${RECALC_BENCH:-$root/build/tests/sizing/recalculation_bench}
+  echo
+  echo "### Recalculating 100,000 entries"
+  echo
+  if [[ -x "$bench" ]]; then "$bench" | sed 's/^/    /'; else echo "(recalculation_bench not built)"; fi
+}
+
+echo "## zorvanta-cli benchmark, $(date -u +%Y-%m-%d), $(getconf _NPROCESSORS_ONLN) cores," \
+  "$(vips --version | head -n 1), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+echo "(bash bench/run.sh $rounds ${parts[*]})"
+for part in "${parts[@]}"; do
+  case $part in
+  baseline) Baseline ;;
+  progressive) Progressive ;;
+  guard) Guard ;;
+  preview) Preview ;;
+  add) Add ;;
+  recalc) Recalc ;;
+  esac
 done
 echo
-echo "### Quality guard"
-echo
-echo "Lowest PSNR of the $photos zorvanta-cli outputs against a full-decode render with the same method:" \
-  "$worst dB ($worstName); the guard is 45 dB: $( (($(echo "$worst >= 45" | bc -l))) && echo met || echo MISSED)."
-
-# ---- one photo's preview: a 20 MP JPEG into 800x600 ----
-big=$(for f in "$corpus"/*_1.jpg; do echo "$(vipsheader -f width "$f") $(vipsheader -f height "$f") $f"; done |
-  awk '{print $1 * $2, $3}' | sort -g | tail -n 1 | cut -d' ' -f2)
-rm -rf "$out" && mkdir -p "$out"
-echo
-echo "### One photo: $(basename "$big") ($(vipsheader "$big" | cut -d' ' -f2- | cut -d, -f1)) into 800x600"
-echo
-hyperfine -N --warmup 3 --runs 20 --style none --export-markdown "$work/preview.md" \
-  -n "zorvanta-cli" "$cli --size 800x600 --jobs 1 --out $out $big" \
-  -n "vipsthumbnail" "vipsthumbnail --size 800x600 -o $out/%s_t.jpg[Q=90] $big" >/dev/null
-cat "$work/preview.md"
-
-# ---- adding 10,000 small photos: headers only ----
-many="$work/many"
-if [[ $(ls "$many" 2>/dev/null | wc -l) -ne 10000 ]]; then
-  rm -rf "$many" && mkdir -p "$many"
-  vips black "$many/seed.v" 640 480 --bands 3
-  vips copy "$many/seed.v" "$many/00000.jpg[Q=85]"
-  rm -f "$many/seed.v"
-  for i in $(seq 1 9999); do printf '%s/%05d.jpg\n' "$many" "$i"; done | xargs -n 500 sh -c '
-    for f; do cp "'"$many"'/00000.jpg" "$f"; done' sh
-fi
-cat "$many"/*.jpg >/dev/null # both read from the page cache
-echo
-echo "### Adding 10,000 photos (640x480 JPEGs): headers only"
-echo
-hyperfine -N --warmup 1 --runs 5 --style none --export-markdown "$work/many.md" \
-  -n "zorvanta-cli --dry-run (10,000 headers)" "$cli --dry-run --size 800x600 $many" \
-  -n "vipsheader (same files)" "bash -c 'ls $many/*.jpg | xargs vipsheader'" >/dev/null
-cat "$work/many.md"
-
-# ---- recalculating 100,000 entries ----
-bench=${RECALC_BENCH:-$root/build/tests/sizing/recalculation_bench}
-echo
-echo "### Recalculating 100,000 entries"
-echo
-if [[ -x "$bench" ]]; then "$bench" | sed 's/^/    /'; else echo "(recalculation_bench not built)"; fi
+echo "(load average $(cut -d' ' -f1-3 /proc/loadavg) at the end)"
