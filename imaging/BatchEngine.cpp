@@ -1,8 +1,10 @@
 #include "imaging/BatchEngine.h"
 
+#include "imaging/ImagingLayer.h"
 #include "imaging/ImagingStartup.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <unordered_map>
@@ -62,6 +64,34 @@ private:
     CodecToken token;
 };
 
+// Holds back a photo whose decoder needs much memory while others are in flight and the sum would pass the
+// budget. A photo always runs when nothing else is in flight, so every photo gets its turn.
+class MemoryBudget {
+public:
+    explicit MemoryBudget(std::uint64_t budget) : budget_(budget) {}
+    void Take(std::uint64_t bytes) {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [&] { return inFlight_ == 0 || used_ + bytes <= budget_; });
+        ++inFlight_;
+        used_ += bytes;
+    }
+    void Give(std::uint64_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            --inFlight_;
+            used_ -= bytes;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::uint64_t budget_;
+    std::uint64_t used_ = 0;
+    std::size_t inFlight_ = 0;
+};
+
 std::optional<std::string> RunOne(const EntryWorker& worker, std::size_t index) {
     try {
         return worker(index);
@@ -79,7 +109,7 @@ unsigned DefaultJobs() {
 }
 
 BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& worker, unsigned jobs,
-                     const BatchProgress& onProgress) {
+                     const BatchProgress& onProgress, std::uint64_t memoryBudget) {
     const ImagingHeld imaging;
     const std::size_t count = entries.size();
 
@@ -106,12 +136,22 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
     std::vector<std::optional<std::string>> results(count);
     std::mutex progressMutex;
     std::size_t finished = 0;
+    if (jobs == 0)
+        jobs = DefaultJobs();
+    const std::size_t workers = std::min<std::size_t>(jobs, chains.size());
+    MemoryBudget budget(memoryBudget);
     auto runChain = [&](const std::vector<std::size_t>& chain) {
         for (const std::size_t position : chain) {
-            if (refused[position])
+            if (refused[position]) {
                 results[position] = kOutputIsSourceReason;
-            else
+            } else if (workers <= 1) {
                 results[position] = RunOne(worker, entries[position].index);
+            } else {
+                const std::uint64_t cost = Image(entries[position].sourcePath).DecodeMemoryEstimate();
+                budget.Take(cost);
+                results[position] = RunOne(worker, entries[position].index);
+                budget.Give(cost);
+            }
             std::lock_guard lock(progressMutex);
             ++finished;
             if (onProgress)
@@ -119,9 +159,6 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
         }
     };
 
-    if (jobs == 0)
-        jobs = DefaultJobs();
-    const std::size_t workers = std::min<std::size_t>(jobs, chains.size());
     if (workers <= 1) {
         for (const auto& chain : chains)
             runChain(chain);

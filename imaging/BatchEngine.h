@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -52,11 +53,14 @@ unsigned DefaultJobs();
 // - entries that name the same output file run one after the other, in list order, on one worker, so the
 //   last of them that succeeds leaves its file;
 // - an entry whose output file is the source of any entry is not run, and fails with kOutputIsSourceReason;
-// - only as many images as workers are in flight.
+// - only as many images as workers are in flight, and a photo whose decoder needs much memory (a large
+//   progressive JPEG) starts only while the estimates of the photos in flight stay within `memoryBudget`
+//   (one photo always runs).
 // With one job everything runs on the calling thread. With more, libvips' own concurrency is 1 while the
 // run lasts, and each worker thread ends with vips_thread_shutdown().
+inline constexpr std::uint64_t kBatchMemoryBudget = 100ull << 20;
 BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& worker, unsigned jobs,
-                     const BatchProgress& onProgress = {});
+                     const BatchProgress& onProgress = {}, std::uint64_t memoryBudget = kBatchMemoryBudget);
 
 // The text of the message that ends a run with failures: how many photos of how many were not written,
 // then "FILE: REASON" for the first `listed` of them and how many more there are. Empty without failures.

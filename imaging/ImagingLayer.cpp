@@ -215,6 +215,12 @@ Image::Image(const std::string& path) : path_(path) {
             const int o = header_->image.get_int(VIPS_META_ORIENTATION);
             orientation_ = (o >= 1 && o <= 8) ? o : 1;
         }
+        const vips::VImage& image = header_->image;
+        if (format_ == SourceFormat::Jpeg && image.get_typeof("jpeg-multiscan") != 0 &&
+            image.get_int("jpeg-multiscan") != 0)
+            decodeMemory_ = static_cast<std::uint64_t>(image.width()) *
+                            static_cast<std::uint64_t>(image.height()) *
+                            static_cast<std::uint64_t>(image.bands()) * 2;
         if (SwapsSides(orientation_))
             std::swap(width_, height_);
     } catch (const vips::VError&) {

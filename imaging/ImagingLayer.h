@@ -56,6 +56,9 @@ public:
     const std::string& Path() const { return path_; }
     // EXIF orientation 1..8 (1 when the file has none).
     int Orientation() const { return orientation_; }
+    // Memory the decoder needs beyond the streamed pixels, from the header: a progressive JPEG keeps every
+    // DCT coefficient (2 bytes a sample) until its last scan, whatever the scale. 0 for other files.
+    std::uint64_t DecodeMemoryEstimate() const { return decodeMemory_; }
 
 private:
     friend class Graphics;
@@ -66,6 +69,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int orientation_ = 1;
+    std::uint64_t decodeMemory_ = 0;
     std::unique_ptr<Header> header_; // the opened libvips header (pixels not yet decoded)
 };
 

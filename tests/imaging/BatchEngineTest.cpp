@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -14,7 +15,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
-#include <vips/vips.h>
+#include <vips/vips8>
 
 using namespace zorvanta;
 namespace fs = std::filesystem;
@@ -250,6 +251,38 @@ TEST_F(BatchEngineTest, ARunOnItsOwnThreadCanBeWatchedWithoutBlocking) {
     EXPECT_EQ(report.written, 4u);
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].index, 101u);
+}
+
+TEST_F(BatchEngineTest, LargeProgressiveJpegsWaitForTheMemoryBudget) {
+    // Two progressive JPEGs of 100 x 100 x 3 samples: 60,000 bytes of coefficients each by the estimate.
+    std::vector<BatchEntry> entries;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const fs::path source = dir / ("progressive" + std::to_string(i) + ".jpg");
+        vips::VImage::black(100, 100, vips::VImage::option()->set("bands", 3))
+            .jpegsave(source.c_str(), vips::VImage::option()->set("interlace", true));
+        entries.push_back({i, source.string(), (dir / ("out" + std::to_string(i))).string()});
+    }
+    // Each worker waits a while for the other to be in flight too, and notes how many ran at once.
+    auto mostAtOnce = [&](std::uint64_t budget, std::chrono::milliseconds wait) {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int inFlight = 0;
+        int most = 0;
+        RunBatch(
+            entries,
+            [&](std::size_t) -> std::optional<std::string> {
+                std::unique_lock lock(mutex);
+                most = std::max(most, ++inFlight);
+                changed.notify_all();
+                changed.wait_for(lock, wait, [&] { return inFlight == 2; });
+                --inFlight;
+                return std::nullopt;
+            },
+            2, {}, budget);
+        return most;
+    };
+    EXPECT_EQ(mostAtOnce(100'000, std::chrono::milliseconds(200)), 1);
+    EXPECT_EQ(mostAtOnce(kBatchMemoryBudget, std::chrono::seconds(10)), 2);
 }
 
 TEST_F(BatchEngineTest, AnEmptyListFinishesAtOnce) {
