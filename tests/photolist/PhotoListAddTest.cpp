@@ -192,7 +192,7 @@ private Q_SLOTS:
         MakeText("a.jpg", "text");
         MakeText("b.txt", "text");
         form->ScanFolder(QString::fromStdString(root));
-        form->ScanFolder(QString::fromStdString(root + "missing/"), FolderChooserUse::AddPhotos);
+        form->ScanFolder(QString::fromStdString(root + "missing/"));
         form->BitBtn6->setEnabled(true);
         form->AddPendingPhotos();
         QCOMPARE(form->LListBox1->count(), 0);
@@ -284,7 +284,7 @@ private Q_SLOTS:
         DriveNextFileDialog([&](QFileDialog* dialog) {
             startFolder = dialog->directory().absolutePath();
             title = dialog->windowTitle();
-            dialog->setDirectory(QString::fromStdString(root + "sub"), FolderChooserUse::AddPhotos);
+            dialog->setDirectory(QString::fromStdString(root + "sub"));
             FileNameEdit(dialog)->clear();
         });
         form->BitBtn8Click();
@@ -306,8 +306,7 @@ private Q_SLOTS:
         QVERIFY(chooser->testOption(QFileDialog::ShowDirsOnly));
         QVERIFY(chooser->testOption(QFileDialog::ReadOnly)); // photos are only read: no new folder
         QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
-        QCOMPARE(chooser->directory().absolutePath(), QString::fromStdString(root + "sub"),
-                 FolderChooserUse::AddPhotos);
+        QCOMPARE(chooser->directory().absolutePath(), QString::fromStdString(root + "sub"));
         chooser = MakeFolderChooser(form.get(), QString::fromStdString(root + "missing/"),
                                     FolderChooserUse::AddPhotos);
         QVERIFY(chooser->directory().absolutePath() != QString::fromStdString(root + "missing"));
