@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
@@ -51,12 +52,19 @@ void ListBox::SetListState(const zorvanta::PhotoListModel& model) {
         for (const std::string& text : model.items)
             texts << QString::fromStdString(text);
         addItems(texts);
-    } else {
-        for (int row = 0; row < rows; ++row) {
-            const QString text = QString::fromStdString(model.items[row]);
-            if (item(row)->text() != text)
-                item(row)->setText(text);
+    } else if (rows > 0) {
+        // Texts replaced quietly, then one notice for the whole list in place of one per entry: a long
+        // list is not signalled and laid out entry by entry.
+        QAbstractItemModel* items = QListWidget::model();
+        {
+            const QSignalBlocker quiet(items);
+            for (int row = 0; row < rows; ++row) {
+                const QString text = QString::fromStdString(model.items[row]);
+                if (item(row)->text() != text)
+                    item(row)->setText(text);
+            }
         }
+        Q_EMIT items->dataChanged(items->index(0, 0), items->index(rows - 1, 0), {Qt::DisplayRole});
     }
 
     // The selection as runs of marked rows, set in one step.
@@ -71,10 +79,10 @@ void ListBox::SetListState(const zorvanta::PhotoListModel& model) {
             ++row;
         selection.select(QListWidget::model()->index(first, 0), QListWidget::model()->index(row - 1, 0));
     }
-    if (rows > 0) {
-        const QModelIndex focused = QListWidget::model()->index(std::clamp(model.focused, 0, rows - 1), 0);
-        selectionModel()->setCurrentIndex(focused, QItemSelectionModel::NoUpdate);
-    }
+    const QModelIndex focused = model.focused >= 0 && rows > 0
+                                    ? QListWidget::model()->index(std::min(model.focused, rows - 1), 0)
+                                    : QModelIndex();
+    selectionModel()->setCurrentIndex(focused, QItemSelectionModel::NoUpdate);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     if (rows > 0) {
         // Layout first, so that the scroll range already counts every row.

@@ -33,8 +33,9 @@ public:
 
     // Makes the list show the model: rows whose text differs are replaced in place (all of them when the
     // number of rows changes), the selection becomes exactly the model's marks, the focus rectangle goes
-    // to model.focused and the first visible row to model.top (both clamped to the list). Repaints once
-    // and raises no Click.
+    // to model.focused (none when it is negative) and the first visible row to model.top (both clamped to
+    // the list). The list's model announces the change once, for the whole list (dataChanged over every
+    // row, or a reset when the number of rows changed); the list repaints once and raises no Click.
     void SetListState(const zorvanta::PhotoListModel& model);
 
 Q_SIGNALS:

@@ -1,7 +1,9 @@
 #include "app/TForm1.h"
 #include "app/ZorvantaApplication.h"
+#include "imaging/AllocatorTuning.h"
 
 int main(int argc, char** argv) {
+    zorvanta::TuneAllocatorForBatches(); // the window's batch gains as the command line's does
     ZorvantaApplication application(argc, argv);
     try {
         TForm1 form;

@@ -1,5 +1,6 @@
 // The main window's rendering, preview and batch: RenderPhoto, FindEncoderByMime, Image1Click, BitBtn6Click.
 
+#include "app/BusyWindow.h"
 #include "app/ListBox.h"
 #include "app/PreviewImage.h"
 #include "app/RadioGroup.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSpinBox>
@@ -96,31 +96,6 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     const fs::path canonicalB = fs::weakly_canonical(b, ecB);
     return !ecA && !ecB && canonicalA == canonicalB;
 }
-
-// The hourglass and the disabled window for the length of a long operation; afterwards both come back as
-// they were, and so does the keyboard focus (disabling the window takes it away, and the list's shortcuts
-// need it).
-class BusyWindow {
-public:
-    explicit BusyWindow(QWidget* window)
-        : window_(window), wasEnabled_(window->isEnabled()), focus_(QApplication::focusWidget()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        window_->setEnabled(false);
-    }
-    ~BusyWindow() {
-        QApplication::restoreOverrideCursor();
-        window_->setEnabled(wasEnabled_);
-        if (wasEnabled_ && focus_ && window_->isAncestorOf(focus_) && QApplication::focusWidget() == nullptr)
-            focus_->setFocus();
-    }
-    BusyWindow(const BusyWindow&) = delete;
-    BusyWindow& operator=(const BusyWindow&) = delete;
-
-private:
-    QWidget* window_;
-    bool wasEnabled_;
-    QPointer<QWidget> focus_;
-};
 
 } // namespace
 

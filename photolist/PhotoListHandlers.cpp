@@ -1,6 +1,8 @@
 // The main window's handlers for gathering photos into the list and for the list's commands.
 #include "app/TForm1.h"
 
+#include "app/BusyWindow.h"
+#include "app/FolderChooser.h"
 #include "app/ListBox.h"
 #include "imaging/PhotoJob.h"
 #include "photolist/ListEditing.h"
@@ -14,9 +16,7 @@
 #include <QCollator>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <set>
@@ -45,53 +45,11 @@ private:
     const TForm1* form_;
 };
 
-// The hourglass for the whole application while it lives.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
-// The hourglass and the window disabled while it lives. Disabling a window takes the keyboard focus from
-// its controls; the control that had it gets it back, as the designed window keeps its focused control.
-class BusyWindow {
-public:
-    explicit BusyWindow(QWidget* window) : window_(window), focus_(QApplication::focusWidget()) {
-        window_->setEnabled(false);
-    }
-    ~BusyWindow() {
-        window_->setEnabled(true);
-        if (focus_ && !QApplication::focusWidget())
-            focus_->setFocus(Qt::OtherFocusReason);
-    }
-    BusyWindow(const BusyWindow&) = delete;
-    BusyWindow& operator=(const BusyWindow&) = delete;
-
-private:
-    Hourglass hourglass_;
-    QWidget* window_;
-    QPointer<QWidget> focus_;
-};
-
 // Steps of the message loop during a long add: the rows appear and input is handled, without every new
 // row costing a repaint.
 constexpr qint64 MessageLoopStepMs = 50;
 
 } // namespace
-
-std::unique_ptr<QFileDialog> MakeFolderChooser(QWidget* owner, const QString& startFolder) {
-    auto dialog = std::make_unique<QFileDialog>(owner, QString::fromUtf8("Wybierz katalog"));
-    dialog->setObjectName(QStringLiteral("FolderChooser"));
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setOption(QFileDialog::ReadOnly, true); // no button that makes a new folder
-    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
-        dialog->setDirectory(startFolder);
-    return dialog;
-}
 
 QString TForm1::ExtractTag(const QString& record, const QString& tag) const {
     return QString::fromStdString(zorvanta::ExtractTag(record.toStdString(), tag.toStdString()));
@@ -111,7 +69,7 @@ void TForm1::BitBtn1Click() {
 void TForm1::BitBtn8Click() {
     if (AddRunning(this))
         return;
-    std::unique_ptr<QFileDialog> dialog = MakeFolderChooser(this, LastFolder);
+    std::unique_ptr<QFileDialog> dialog = MakeFolderChooser(this, LastFolder, FolderChooserUse::AddPhotos);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     const QString folder =
@@ -148,7 +106,7 @@ void TForm1::AddPendingPhotos() {
     if (AddRunning(this))
         return;
     const AddRun run(this);
-    const Hourglass hourglass;
+    const BusyCursor hourglass;
 
     // New rows go in together at each step of the message loop (and at the end), so that a long add is
     // neither quadratic nor bound by repainting; between steps no input can see the list.

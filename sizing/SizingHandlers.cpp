@@ -2,6 +2,8 @@
 // their controls, call the size rules and number conversions of sizing/, and write the controls back.
 #include "sizing/SizingHandlers.h"
 
+#include "app/BusyWindow.h"
+#include "app/FolderChooser.h"
 #include "app/ListBox.h"
 #include "app/RadioGroup.h"
 #include "app/TForm1.h"
@@ -11,18 +13,13 @@
 #include "sizing/Recalculation.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 
 namespace zorvanta {
@@ -36,97 +33,9 @@ char PercentFieldDecimalSeparator() {
     return '.';
 }
 
-std::unique_ptr<QFileDialog> MakeFolderChooser(QWidget* parent, const QString& startFolder) {
-    auto dialog = std::make_unique<QFileDialog>(parent, QString::fromUtf8("Wybierz katalog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
-        dialog->setDirectory(startFolder);
-    return dialog;
-}
-
 } // namespace zorvanta
 
 namespace {
-
-// The hourglass and a disabled window while the list is recalculated or the preview rendered. Disabling
-// the window takes the input focus from its control; the focus is given back afterwards, so that a field
-// confirmed with Enter still holds it and leaving it later confirms it again. A window already disabled
-// (a nested call) is left disabled.
-class BusyWindow {
-public:
-    explicit BusyWindow(QWidget& window)
-        : window_(window), focus_(window.focusWidget()), wasEnabled_(window.isEnabled()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        window_.setEnabled(false);
-    }
-    ~BusyWindow() {
-        if (wasEnabled_) {
-            window_.setEnabled(true);
-            if (focus_ && focus_->isEnabled() && !window_.focusWidget())
-                focus_->setFocus(Qt::OtherFocusReason);
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    BusyWindow(const BusyWindow&) = delete;
-    BusyWindow& operator=(const BusyWindow&) = delete;
-
-private:
-    QWidget& window_;
-    QPointer<QWidget> focus_;
-    bool wasEnabled_;
-};
-
-// The list widget as a PhotoListModel (texts, selection marks, focused and first visible row) and back.
-// Read and written in one pass each: a long list is not redrawn or signalled entry by entry.
-zorvanta::PhotoListModel ReadPhotoList(const QListWidget& list) {
-    zorvanta::PhotoListModel model;
-    const int count = list.count();
-    model.items.reserve(count);
-    for (int row = 0; row < count; ++row)
-        model.items.push_back(list.item(row)->text().toStdString());
-    model.selected.assign(count, false);
-    for (const QItemSelectionRange& range : list.selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            model.selected[row] = true;
-    }
-    model.focused = list.currentRow();
-    model.top = std::max(0, list.indexAt(QPoint(0, 0)).row());
-    return model;
-}
-
-void WritePhotoList(QListWidget& list, const zorvanta::PhotoListModel& model) {
-    QAbstractItemModel* items = list.model();
-    const int count = std::min(list.count(), static_cast<int>(model.items.size()));
-    if (count > 0) {
-        list.setUpdatesEnabled(false);
-        {
-            const QSignalBlocker quiet(items);
-            for (int row = 0; row < count; ++row)
-                list.item(row)->setText(QString::fromStdString(model.items[row]));
-        }
-        // One notice for the whole list in place of one per entry.
-        Q_EMIT items->dataChanged(items->index(0, 0), items->index(count - 1, 0), {Qt::DisplayRole});
-        list.setUpdatesEnabled(true);
-    }
-    QItemSelection selection;
-    for (int row = 0; row < count;) {
-        if (!model.selected[row]) {
-            ++row;
-            continue;
-        }
-        const int first = row;
-        while (row < count && model.selected[row])
-            ++row;
-        selection.select(items->index(first, 0), items->index(row - 1, 0));
-    }
-    QItemSelectionModel* marks = list.selectionModel();
-    const QModelIndex current =
-        model.focused >= 0 && model.focused < count ? items->index(model.focused, 0) : QModelIndex();
-    marks->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    marks->select(selection, QItemSelectionModel::ClearAndSelect);
-}
 
 zorvanta::ResizeValues CurrentResizeValues(const TForm1& form) {
     zorvanta::ResizeValues values;
@@ -249,7 +158,7 @@ void TForm1::CheckBox1Click() {
 void TForm1::RadioGroup1Click() {
     if (LListBox1->currentRow() < 0 || !Pokazujpodgld1->isChecked())
         return;
-    const BusyWindow busy(*this);
+    const BusyWindow busy(this);
     RenderPhoto(LListBox1->currentRow(), false);
 }
 
@@ -261,7 +170,8 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::BitBtn5Click() {
-    const std::unique_ptr<QFileDialog> chooser = zorvanta::MakeFolderChooser(this, Edit5->text());
+    const std::unique_ptr<QFileDialog> chooser =
+        MakeFolderChooser(this, Edit5->text(), FolderChooserUse::OutputFolder);
     if (chooser->exec() != QDialog::Accepted)
         return;
     const QString chosen = chooser->selectedFiles().value(0);
@@ -273,10 +183,12 @@ void TForm1::BitBtn5Click() {
 }
 
 void TForm1::RecalculateSizes() {
-    const BusyWindow busy(*this);
-    zorvanta::PhotoListModel list = ReadPhotoList(*LListBox1);
+    const BusyWindow busy(this);
+    zorvanta::PhotoListModel list = LListBox1->ListState();
+    // Only an entry the user focused is remembered: a list nobody clicked yet keeps no selection.
+    list.focused = LListBox1->currentRow();
     const bool hasCurrent = zorvanta::RecalculatePhotoList(list, CurrentResizeValues(*this));
-    WritePhotoList(*LListBox1, list);
+    LListBox1->SetListState(list);
     if (hasCurrent && Pokazujpodgld1->isChecked())
         RenderPhoto(list.focused, false);
 }

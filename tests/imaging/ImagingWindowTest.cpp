@@ -203,6 +203,69 @@ private Q_SLOTS:
         VerifyRestored();
     }
 
+    // ---- preview refresh ----
+
+    // Each control that refreshes the preview, with "Podgląd" ticked or not, and on an empty list. Row 0
+    // (a 4 x 2 photo) is selected, row 1 (a 3 x 6 photo) has the focus rectangle: the refresh shows the
+    // focused entry at the new size its record holds after the handler ran.
+    void previewRefresh_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("previewOn");
+        QTest::addColumn<bool>("emptyList");
+        for (const char* trigger :
+             {"list click", "scaling method", "grayscale box", "menu item", "recalculation"}) {
+            QTest::addRow("%s, preview on", trigger) << QString::fromLatin1(trigger) << true << false;
+            QTest::addRow("%s, preview off", trigger) << QString::fromLatin1(trigger) << false << false;
+            QTest::addRow("%s, empty list", trigger) << QString::fromLatin1(trigger) << true << true;
+        }
+    }
+    void previewRefresh() {
+        QFETCH(QString, trigger);
+        QFETCH(bool, previewOn);
+        QFETCH(bool, emptyList);
+        if (!emptyList) {
+            WritePhoto(Path("a.png"), 4, 2);
+            WritePhoto(Path("b.png"), 3, 6);
+            AddEntry(Path("a.png"), 4, 2, 4, 2);
+            AddEntry(Path("b.png"), 3, 6, 9, 18);
+            ListBox* list = form->LListBox1;
+            list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+            list->item(0)->setSelected(true);
+        }
+        // The menu item turns its check mark over before its handler runs.
+        form->Pokazujpodgld1->setChecked(trigger == "menu item" ? !previewOn : previewOn);
+        QPixmap before(1, 1);
+        before.fill(Qt::magenta);
+        form->Image1->SetPicture(before);
+
+        if (trigger == "list click")
+            Q_EMIT form->LListBox1->Click();
+        else if (trigger == "scaling method")
+            form->RadioGroup1Click();
+        else if (trigger == "grayscale box")
+            QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
+        else if (trigger == "menu item")
+            form->Pokazujpodgld1->trigger();
+        else
+            form->RecalculateSizes();
+        QCOMPARE(form->Pokazujpodgld1->isChecked(), previewOn);
+        VerifyRestored();
+
+        const QPixmap shown = form->Image1->Picture();
+        if (!previewOn || emptyList) {
+            QCOMPARE(shown.cacheKey(), before.cacheKey()); // the pane keeps its picture
+            return;
+        }
+        auto newSize = [&](int row) {
+            zorvanta::PhotoRecordFields fields;
+            const bool read =
+                zorvanta::ParsePhotoRecord(form->LListBox1->item(row)->text().toStdString(), fields);
+            return read ? QSize(fields.newWidth, fields.newHeight) : QSize();
+        };
+        QVERIFY(newSize(1) != newSize(0)); // the two entries tell apart
+        QCOMPARE(shown.size(), newSize(1));
+    }
+
     // ---- full-screen preview ----
 
     void fullScreenPreview_data() {

@@ -1,4 +1,5 @@
 // Adding photos through the main window: the folder walk, the drop, the two dialogs, and the add step.
+#include "app/FolderChooser.h"
 #include "app/ListBox.h"
 #include "app/TForm1.h"
 #include "imaging/OutputWriter.h"
@@ -300,11 +301,14 @@ private Q_SLOTS:
         QCOMPARE(form->LListBox1->count(), 2);
 
         // The chooser opens at LastFolder only when that names a folder.
-        auto chooser = MakeFolderChooser(form.get(), QString::fromStdString(root + "sub"));
+        auto chooser =
+            MakeFolderChooser(form.get(), QString::fromStdString(root + "sub"), FolderChooserUse::AddPhotos);
         QVERIFY(chooser->testOption(QFileDialog::ShowDirsOnly));
+        QVERIFY(chooser->testOption(QFileDialog::ReadOnly)); // photos are only read: no new folder
         QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
         QCOMPARE(chooser->directory().absolutePath(), QString::fromStdString(root + "sub"));
-        chooser = MakeFolderChooser(form.get(), QString::fromStdString(root + "missing/"));
+        chooser = MakeFolderChooser(form.get(), QString::fromStdString(root + "missing/"),
+                                    FolderChooserUse::AddPhotos);
         QVERIFY(chooser->directory().absolutePath() != QString::fromStdString(root + "missing"));
     }
 };

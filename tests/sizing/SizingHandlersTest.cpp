@@ -36,6 +36,7 @@ struct FolderChooserDriver {
     QString caption;
     QString openedOn;
     bool foldersOnly = false;
+    bool newFolderAllowed = false;
     std::function<void(QFileDialog&)> act;
     void Arm(int triesLeft = 500) {
         QTimer::singleShot(10, [this, triesLeft] {
@@ -50,6 +51,7 @@ struct FolderChooserDriver {
             openedOn = dialog->directory().absolutePath();
             foldersOnly =
                 dialog->fileMode() == QFileDialog::Directory && dialog->testOption(QFileDialog::ShowDirsOnly);
+            newFolderAllowed = !dialog->testOption(QFileDialog::ReadOnly);
             act(*dialog);
         });
     }
@@ -404,6 +406,7 @@ private Q_SLOTS:
         QVERIFY(driver.seen);
         QCOMPARE(driver.caption, "Wybierz katalog");
         QVERIFY(driver.foldersOnly);
+        QVERIFY(driver.newFolderAllowed); // an output folder may be a new one
         QCOMPARE(driver.openedOn, QDir(start.path()).absolutePath());
         QCOMPARE(form->Edit5->text(), chosen.path() + "/");
         QCOMPARE(form->LastFolder, chosen.path() + "/");
