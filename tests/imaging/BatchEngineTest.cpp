@@ -274,7 +274,7 @@ TEST_F(BatchEngineTest, LargeProgressiveJpegsWaitForTheMemoryBudget) {
                 std::unique_lock lock(mutex);
                 most = std::max(most, ++inFlight);
                 changed.notify_all();
-                changed.wait_for(lock, wait, [&] { return inFlight == 2; });
+                changed.wait_for(lock, wait, [&] { return most == 2; });
                 --inFlight;
                 return std::nullopt;
             },
