@@ -22,7 +22,6 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,16 +86,6 @@ std::string RecordAt(const TForm1& form, int index) {
     return form.LListBox1->item(index)->text().toStdString();
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec, ecA, ecB;
-    if (fs::equivalent(a, b, ec))
-        return true;
-    const fs::path canonicalA = fs::weakly_canonical(a, ecA);
-    const fs::path canonicalB = fs::weakly_canonical(b, ecB);
-    return !ecA && !ecB && canonicalA == canonicalB;
-}
-
 } // namespace
 
 int TForm1::FindEncoderByMime(const QString& mimeType, zorvanta::Clsid* classId) {
@@ -120,7 +109,7 @@ void TForm1::RenderPhoto(int index, bool save) {
 
     if (save) {
         for (int i = 0; i < LListBox1->count(); ++i) {
-            if (IsSameFile(job.outputPath, zorvanta::PathFromRecord(RecordAt(*this, i))))
+            if (zorvanta::IsSameFile(job.outputPath, zorvanta::PathFromRecord(RecordAt(*this, i))))
                 return;
         }
         zorvanta::RenderAndWrite(job);

@@ -3,9 +3,7 @@
 #include <filesystem>
 
 namespace zorvanta {
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
+bool IsSameFile(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code ec, ecA, ecB;
     if (fs::equivalent(a, b, ec))
@@ -15,10 +13,8 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ecA && !ecB && canonicalA == canonicalB;
 }
 
-} // namespace
-
 std::optional<std::string> RenderAndWrite(const PhotoJob& job) {
-    if (SameFile(job.render.sourcePath, job.outputPath))
+    if (IsSameFile(job.render.sourcePath, job.outputPath))
         return "plik wynikowy byłby plikiem źródłowym";
     RenderResult rendered = Render(job.render);
     if (!rendered.Ok())

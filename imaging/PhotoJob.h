@@ -22,6 +22,9 @@ struct PhotoJob {
 // when the file was written. An output path that is the source itself is never written.
 std::optional<std::string> RenderAndWrite(const PhotoJob& job);
 
+// Whether two paths name the same file (also through links and "." or ".." in a path).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 struct ImageHeader {
     Status status = Status::GenericError;
     int width = 0; // after the EXIF orientation; 0 when status is not Ok
