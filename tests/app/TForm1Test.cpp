@@ -5,7 +5,7 @@
 #include "app/RadioGroup.h"
 #include "app/ZorvantaApplication.h"
 #include "imaging/ImagingStartup.h"
-#include "settings/WindowSettingsWindow.h"
+#include "tests/app/MainWindowAtFirstStart.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -108,12 +108,8 @@ class TForm1Test : public QObject {
 
 private Q_SLOTS:
     void init() {
-        // Each case starts as a first start: no settings file left by an earlier close.
-        QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
-        form = std::make_unique<TForm1>();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form = OpenMainWindowAtFirstStart();
+        QVERIFY(form->isActiveWindow());
     }
     void cleanup() { form.reset(); }
 

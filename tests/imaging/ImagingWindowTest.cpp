@@ -6,7 +6,7 @@
 #include "imaging/PhotoJob.h"
 #include "imaging/TForm5.h"
 #include "photolist/PhotoRecord.h"
-#include "settings/WindowSettingsWindow.h"
+#include "tests/app/MainWindowAtFirstStart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -129,13 +129,10 @@ class ImagingWindowTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
-        form = std::make_unique<TForm1>();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form = OpenMainWindowAtFirstStart();
+        QVERIFY(form->isActiveWindow());
         form->Edit5->setText(dir->path() + "/");
     }
     void cleanup() {

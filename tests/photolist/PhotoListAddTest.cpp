@@ -5,7 +5,7 @@
 #include "imaging/OutputWriter.h"
 #include "photolist/PhotoListWindow.h"
 #include "photolist/PhotoRecord.h"
-#include "settings/WindowSettingsWindow.h"
+#include "tests/app/MainWindowAtFirstStart.h"
 #include "tests/imaging/ImagingFixtures.h"
 
 #include <QAbstractItemView>
@@ -124,12 +124,10 @@ private Q_SLOTS:
     void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
 
     void init() {
-        QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
         temp = std::make_unique<TempFolder>();
         root = temp->Path().string() + "/";
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form = OpenMainWindowAtFirstStart();
+        QVERIFY(form->isActiveWindow());
     }
     void cleanup() {
         form.reset();

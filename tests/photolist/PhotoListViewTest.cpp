@@ -4,7 +4,7 @@
 #include "app/ListBox.h"
 #include "app/TForm1.h"
 #include "photolist/PhotoRecord.h"
-#include "settings/WindowSettingsWindow.h"
+#include "tests/app/MainWindowAtFirstStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,11 +99,8 @@ class PhotoListViewTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
-        form = std::make_unique<TForm1>();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form = OpenMainWindowAtFirstStart();
+        QVERIFY(form->isActiveWindow());
     }
     void cleanup() { form.reset(); }
 

@@ -3,7 +3,7 @@
 #include "app/TForm1.h"
 #include "app/ZorvantaApplication.h"
 #include "photolist/PhotoRecord.h"
-#include "settings/WindowSettingsWindow.h"
+#include "tests/app/MainWindowAtFirstStart.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -109,13 +109,9 @@ class SizingHandlersTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        // Each case starts as a first start: no settings file left by an earlier close.
-        QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
         zorvanta::DecimalSeparatorOverride.reset();
-        form = std::make_unique<TForm1>();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form = OpenMainWindowAtFirstStart();
+        QVERIFY(form->isActiveWindow());
         recalculations = 0;
         connect(form->LListBox1->model(), &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& top, const QModelIndex& bottom) {
