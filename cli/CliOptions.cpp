@@ -126,10 +126,9 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
                 return UsageError("Opcja " + name + " nie przyjmuje wartości.");
             continue;
         }
-        static const char* const valued[] = {"--size",   "--exact",   "--percent", "--method",
-                                             "--format", "--quality", "--affix",   "--affix-at",
-                                             "--out",    "--jobs",    "--shard",   "--files-from"};
-        bool known = false;
+        static const char* const valued[] = {"--size",    "--exact", "--percent",  "--method", "--format",
+                                             "--quality", "--affix", "--affix-at", "--out",    "--jobs"};
+        bool known = name == "--shard" || name == "--files-from";
         for (const char* valuedName : valued)
             known = known || name == valuedName;
         if (!known)
@@ -262,15 +261,14 @@ std::string CliHelpText() {
            "  --dry-run           nic nie zapisuje; wypisuje dla każdego zdjęcia:\n"
            "                      ŹRÓDŁO<TAB>SZERxWYS<TAB>NOWA_SZERxNOWA_WYS<TAB>NOWY_PLIK\n"
            "  --jobs N            liczba wątków (domyślnie jeden na rdzeń)\n"
-           "  --skip-existing     pomija zdjęcie, którego nowy plik już istnieje (ponowienie przerwanej\n"
-           "                      pracy robi tylko resztę; nowe pliki powstają w całości albo wcale)\n"
-           "  --shard K/N         robi tylko część K z N (K od 0 do N-1): N przebiegów z K = 0..N-1, także\n"
-           "                      na różnych maszynach, robi każde zdjęcie dokładnie raz i daje te same "
-           "pliki\n"
-           "                      co jeden przebieg\n"
+           "  --skip-existing     pomija zdjęcie, którego nowy plik już istnieje (ponowiona przerwana\n"
+           "                      praca robi tylko resztę; nowy plik powstaje w całości albo wcale)\n"
+           "  --shard K/N         robi tylko część K z N (K od 0 do N-1): N przebiegów, K = 0..N-1,\n"
+           "                      także na wielu maszynach, robi każde zdjęcie dokładnie raz\n"
+           "                      i daje te same pliki co jeden przebieg\n"
            "Lista zdjęć:\n"
-           "  --files-from PLIK   czyta ścieżki z pliku (- to standardowe wejście), po jednej w wierszu\n"
-           "                      (końcowy znak CR jest pomijany), po ścieżkach z wiersza poleceń\n"
+           "  --files-from PLIK   dodaje ścieżki z pliku (- to standardowe wejście), po jednej\n"
+           "                      w wierszu (bez końcowego CR), po ścieżkach z wiersza poleceń\n"
            "  --null              ścieżki w liście rozdziela bajt NUL (find -print0)\n"
            "Inne:\n"
            "  --version           nazwa i wersja programu\n"
@@ -278,10 +276,9 @@ std::string CliHelpText() {
            "  --                  koniec opcji (dla plików o nazwie zaczynającej się od -)\n"
            "\n"
            "Kod wyjścia: 0 gdy zapisano każde zdjęcie, 1 gdy któregoś nie zapisano (powód na standardowym\n"
-           "wyjściu błędów), 2 przy złym wywołaniu (wtedy nic nie jest zapisywane). Pominięte zdjęcie nie\n"
-           "jest błędem. Do potoku trafiają tylko błędy i wiersze --dry-run; na terminalu widać pasek "
-           "postępu\n"
-           "i podsumowanie (zapisane, pominięte, niezapisane).\n";
+           "wyjściu błędów), 2 przy złym wywołaniu (wtedy nic nie jest zapisywane). Pominięte\n"
+           "zdjęcie nie jest błędem. Do potoku trafiają tylko błędy i wiersze --dry-run; na terminalu\n"
+           "także pasek postępu i podsumowanie (zapisane, pominięte, niezapisane).\n";
 }
 
 std::string CliVersionText() {

@@ -116,16 +116,11 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         return kCliExitFailed;
     }
 
-    // The whole job's choices come first, so that every part of a split job makes the same ones: the output
-    // folder is the first photo's that reads, and no new file may replace any photo of the job.
+    // The output folder is the first photo's that reads, in every part of a split job alike.
     std::string folder = options.outputFolder;
     for (std::size_t i = 0; folder.empty() && i < gathered.size(); ++i)
         if (gathered[i].reason == nullptr && SizeOf(gathered[i], pipeline))
             folder = FolderOfPath(gathered[i].path);
-    std::unordered_set<std::string> sourceKeys;
-    for (const Gathered& one : gathered)
-        if (one.reason == nullptr)
-            sourceKeys.insert(FileKey(one.path));
 
     // This part's photos, split by the new file's path within the folder, so that entries naming one new file
     // share a part. A path that gives no photo belongs to no entry: part 0 reports it.
@@ -174,6 +169,11 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
 
     BatchReport report;
     if (!photos.empty()) {
+        // The engine sees only this part's photos, but no new file may replace any photo of the job.
+        std::unordered_set<std::string> sourceKeys;
+        for (const Gathered& one : gathered)
+            if (one.reason == nullptr)
+                sourceKeys.insert(FileKey(one.path));
         std::vector<BatchEntry> entries;
         entries.reserve(photos.size());
         for (std::size_t i = 0; i < photos.size(); ++i)
@@ -190,7 +190,6 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         report = RunBatch(
             entries,
             [&](std::size_t index) -> std::optional<std::string> {
-                // The engine sees only this part's photos; the sources of the other parts count too.
                 if (sourceKeys.count(FileKey(photos[index].outputPath)) != 0)
                     return kOutputIsSourceReason;
                 return pipeline.renderAndWrite(photos[index], options);
