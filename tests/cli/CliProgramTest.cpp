@@ -265,3 +265,36 @@ TEST(CliProgram, SkipExistingDoesOnlyTheRest) {
     expected["p2_n.jpg"] = {'k', 'e', 'p', 't'};
     EXPECT_TRUE(FilesOf(folder / "out") == expected);
 }
+
+// On a terminal (script(1) gives the program one) the progress line and the summary show.
+TEST(CliProgram, OnATerminalShowsProgressAndSummary) {
+    const TempFolder folder;
+    fs::create_directories(folder / "out");
+    WritePhoto(folder / "a.jpg", 40, 30);
+    WritePhoto(folder / "b.png", 30, 40);
+    auto runOnTerminal = [&]() {
+        const std::string command = "script -qec \"'" + std::string(ZORVANTA_CLI_PATH) +
+                                    "' --skip-existing --out '" + (folder / "out") + "' '" +
+                                    (folder / "a.jpg") + "' '" + (folder / "b.png") +
+                                    "'\" /dev/null </dev/null";
+        std::string text;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return text;
+        char buffer[4096];
+        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, read);
+        pclose(pipe);
+        return text;
+    };
+    const std::string first = runOnTerminal();
+    EXPECT_NE(first.find("\r[------------------------------] 0/2   0%"), std::string::npos) << first;
+    EXPECT_NE(first.find("2/2 100%"), std::string::npos) << first;
+    EXPECT_NE(first.find("Zapisano: 2, pominięto (nowy plik już istnieje): 0, nie zapisano: 0."),
+              std::string::npos)
+        << first;
+    const std::string again = runOnTerminal();
+    EXPECT_NE(again.find("Zapisano: 0, pominięto (nowy plik już istnieje): 2, nie zapisano: 0."),
+              std::string::npos)
+        << again;
+}
