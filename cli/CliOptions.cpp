@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "app/ProgramConstants.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -83,6 +85,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
             result.outcome = CliParseOutcome::Help;
             return result;
         }
+        if (argument == "--version") {
+            result.outcome = CliParseOutcome::Version;
+            return result;
+        }
 
         std::string name = argument;
         std::optional<std::string> inlineValue;
@@ -115,9 +121,14 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
                 return UsageError("Opcja " + name + " nie przyjmuje wartości.");
             continue;
         }
+        if (name == "--skip-existing" || name == "--null") {
+            if (!flag(name == "--null" ? options.nullSeparated : options.skipExisting))
+                return UsageError("Opcja " + name + " nie przyjmuje wartości.");
+            continue;
+        }
         static const char* const valued[] = {"--size",    "--exact", "--percent",  "--method", "--format",
                                              "--quality", "--affix", "--affix-at", "--out",    "--jobs"};
-        bool known = false;
+        bool known = name == "--shard" || name == "--files-from";
         for (const char* valuedName : valued)
             known = known || name == valuedName;
         if (!known)
@@ -203,10 +214,26 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
             if (!jobs)
                 return UsageError("Zła liczba wątków: \"" + value + "\". Podaj liczbę od 1 do 1024.");
             options.jobs = static_cast<unsigned>(*jobs);
+        } else if (name == "--shard") {
+            const std::size_t slash = value.find('/');
+            const std::string_view text(value);
+            const auto count =
+                slash == std::string::npos ? std::nullopt : ParseWhole(text.substr(slash + 1), 1, UINT32_MAX);
+            const auto index = count ? ParseWhole(text.substr(0, slash), 0, *count - 1) : std::nullopt;
+            if (!index)
+                return UsageError("Zła część w --shard: \"" + value +
+                                  "\". Podaj K/N, gdzie N to liczba części, a K od 0 do N-1, np. 0/3.");
+            options.shard = {static_cast<std::uint32_t>(*index), static_cast<std::uint32_t>(*count)};
+        } else if (name == "--files-from") {
+            if (value.empty())
+                return UsageError("Opcja --files-from wymaga pliku (- to standardowe wejście).");
+            options.filesFrom = value;
         }
     }
 
-    if (options.paths.empty())
+    if (options.nullSeparated && !options.filesFrom)
+        return UsageError("Opcja --null działa tylko razem z --files-from.");
+    if (options.paths.empty() && !options.filesFrom)
         return UsageError("Nie podano żadnego zdjęcia ani folderu.");
     return result;
 }
@@ -234,11 +261,28 @@ std::string CliHelpText() {
            "  --dry-run           nic nie zapisuje; wypisuje dla każdego zdjęcia:\n"
            "                      ŹRÓDŁO<TAB>SZERxWYS<TAB>NOWA_SZERxNOWA_WYS<TAB>NOWY_PLIK\n"
            "  --jobs N            liczba wątków (domyślnie jeden na rdzeń)\n"
+           "  --skip-existing     pomija zdjęcie, którego nowy plik już istnieje (ponowiona przerwana\n"
+           "                      praca robi tylko resztę; nowy plik powstaje w całości albo wcale)\n"
+           "  --shard K/N         robi tylko część K z N (K od 0 do N-1): N przebiegów, K = 0..N-1,\n"
+           "                      także na wielu maszynach, robi każde zdjęcie dokładnie raz\n"
+           "                      i daje te same pliki co jeden przebieg\n"
+           "Lista zdjęć:\n"
+           "  --files-from PLIK   dodaje ścieżki z pliku (- to standardowe wejście), po jednej\n"
+           "                      w wierszu (bez końcowego CR), po ścieżkach z wiersza poleceń\n"
+           "  --null              ścieżki w liście rozdziela bajt NUL (find -print0)\n"
+           "Inne:\n"
+           "  --version           nazwa i wersja programu\n"
            "  --help, -h          ta pomoc\n"
            "  --                  koniec opcji (dla plików o nazwie zaczynającej się od -)\n"
            "\n"
            "Kod wyjścia: 0 gdy zapisano każde zdjęcie, 1 gdy któregoś nie zapisano (powód na standardowym\n"
-           "wyjściu błędów), 2 przy złym wywołaniu (wtedy nic nie jest zapisywane).\n";
+           "wyjściu błędów), 2 przy złym wywołaniu (wtedy nic nie jest zapisywane). Pominięte\n"
+           "zdjęcie nie jest błędem. Do potoku trafiają tylko błędy i wiersze --dry-run; na terminalu\n"
+           "także pasek postępu i podsumowanie (zapisane, pominięte, niezapisane).\n";
+}
+
+std::string CliVersionText() {
+    return std::string("zorvanta-cli (") + ProductName + ") " + VersionText;
 }
 
 } // namespace zorvanta

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cli/CliShard.h"
 #include "imaging/OutputNaming.h"
 #include "imaging/Rendering.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,14 @@ struct CliOptions {
     std::string outputFolder; // ends with '/'; empty: the first photo's folder
     bool dryRun = false;
     unsigned jobs = 0; // 0: one per core
+    bool skipExisting = false;
+    CliShard shard;
+    std::optional<std::string> filesFrom; // the path list's file, "-" for standard input
+    bool nullSeparated = false;           // the list's paths end with NUL bytes, not line ends
     std::vector<std::string> paths;
 };
 
-enum class CliParseOutcome { Run, Help, UsageError };
+enum class CliParseOutcome { Run, Help, Version, UsageError };
 
 struct CliParseResult {
     CliParseOutcome outcome = CliParseOutcome::Run;
@@ -45,5 +51,8 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments);
 
 // What --help prints.
 std::string CliHelpText();
+
+// What --version prints: "zorvanta-cli (Zorvanta) 1.0.9" (no line end).
+std::string CliVersionText();
 
 } // namespace zorvanta

@@ -1,16 +1,33 @@
 #include "cli/CliRun.h"
 
+#include "cli/CliPathList.h"
 #include "imaging/BatchEngine.h"
 #include "photolist/PhotoSources.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unordered_set>
 
 namespace zorvanta {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct Rejected {
     std::string path;
     std::string reason;
+};
+
+// A path of the job in processing order: a photo to add, or a path that gives none and why.
+struct Gathered {
+    explicit Gathered(std::string path, const char* reason = nullptr)
+        : path(std::move(path)), reason(reason) {}
+    std::string path;
+    const char* reason; // set for a path that gives no photo
+    bool headerRead = false;
+    std::optional<CliSourceSize> size; // once headerRead: nothing when the header can't be read
 };
 
 int ReportUsageError(std::ostream& err, const std::string& message) {
@@ -18,29 +35,61 @@ int ReportUsageError(std::ostream& err, const std::string& message) {
     return kCliExitUsage;
 }
 
-// Adds one photo when its header reads; a photo named by its extension that can't be read is a failure.
-void AddPhoto(const std::string& path, const CliPipeline& pipeline, std::vector<CliPhoto>& photos,
-              std::vector<Rejected>& rejected) {
-    const std::optional<CliSourceSize> size = pipeline.readHeader(path);
-    if (!size) {
-        rejected.push_back({path, "nie można odczytać zdjęcia"});
-        return;
+// The whole --files-from list; nothing when it can't be read.
+std::optional<std::string> ReadListText(const std::string& name, std::istream& in) {
+    if (name == "-")
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    std::error_code error;
+    if (fs::is_directory(name, error))
+        return std::nullopt;
+    std::ifstream file(name, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Files met in a folder that are not photos are passed over quietly, as the window does; a path named by
+// the caller that gives no photo is reported.
+std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPipeline& pipeline) {
+    std::vector<Gathered> gathered;
+    std::error_code error;
+    for (const std::string& path : paths) {
+        const fs::file_status status = fs::status(path, error);
+        if (fs::is_directory(status)) {
+            for (std::string& file : pipeline.walkFolder(path))
+                if (pipeline.isAcceptedPhoto(file))
+                    gathered.emplace_back(std::move(file));
+        } else if (!fs::exists(status)) {
+            gathered.emplace_back(path, "nie ma takiego pliku ani folderu");
+        } else if (!pipeline.isAcceptedPhoto(path)) {
+            gathered.emplace_back(
+                path, "to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, gif)");
+        } else {
+            gathered.emplace_back(path);
+        }
     }
-    CliPhoto photo;
-    photo.sourcePath = path;
-    photo.width = size->width;
-    photo.height = size->height;
-    photos.push_back(std::move(photo));
+    return gathered;
+}
+
+const std::optional<CliSourceSize>& SizeOf(Gathered& one, const CliPipeline& pipeline) {
+    if (!one.headerRead) {
+        one.size = pipeline.readHeader(one.path);
+        one.headerRead = true;
+    }
+    return one.size;
 }
 
 } // namespace
 
 int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipeline, std::ostream& out,
-           std::ostream& err, bool errIsTerminal) {
-    namespace fs = std::filesystem;
+           std::ostream& err, bool errIsTerminal, std::istream& in) {
     const CliParseResult parsed = ParseCliArguments(arguments);
     if (parsed.outcome == CliParseOutcome::Help) {
         out << CliHelpText();
+        return kCliExitWritten;
+    }
+    if (parsed.outcome == CliParseOutcome::Version) {
+        out << CliVersionText() << '\n';
         return kCliExitWritten;
     }
     if (parsed.outcome == CliParseOutcome::UsageError)
@@ -51,42 +100,65 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
     if (!options.outputFolder.empty() && !fs::is_directory(options.outputFolder, error))
         return ReportUsageError(err, "Folder wyjściowy nie istnieje: " + options.outputFolder);
 
-    // The photos in processing order: the paths as given, a folder's files in the walk's order. Files met in
-    // a folder that are not photos are passed over quietly, as the window does; a path named on the command
-    // line that gives no photo is reported.
-    std::vector<CliPhoto> photos;
-    std::vector<Rejected> rejected;
-    for (const std::string& path : options.paths) {
-        const fs::file_status status = fs::status(path, error);
-        if (fs::is_directory(status)) {
-            for (const std::string& file : pipeline.walkFolder(path))
-                if (pipeline.isAcceptedPhoto(file))
-                    AddPhoto(file, pipeline, photos, rejected);
-        } else if (!fs::exists(status)) {
-            rejected.push_back({path, "nie ma takiego pliku ani folderu"});
-        } else if (!pipeline.isAcceptedPhoto(path)) {
-            rejected.push_back(
-                {path, "to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, gif)"});
-        } else {
-            AddPhoto(path, pipeline, photos, rejected);
-        }
+    std::vector<std::string> paths = options.paths;
+    if (options.filesFrom) {
+        const std::optional<std::string> list = ReadListText(*options.filesFrom, in);
+        if (!list)
+            return ReportUsageError(err, "Nie można odczytać listy plików: " + *options.filesFrom);
+        for (std::string& path : SplitPathList(*list, options.nullSeparated))
+            paths.push_back(std::move(path));
     }
-    for (const Rejected& one : rejected)
-        err << FormatFailureLine(one.path, one.reason) << '\n';
-    if (photos.empty()) {
-        if (rejected.empty())
-            err << "zorvanta-cli: Nie znaleziono żadnego zdjęcia.\n";
+
+    // The paths in processing order, a folder's files in the walk's order.
+    std::vector<Gathered> gathered = Gather(paths, pipeline);
+    if (gathered.empty()) {
+        err << "zorvanta-cli: Nie znaleziono żadnego zdjęcia.\n";
         return kCliExitFailed;
     }
 
-    const std::string folder =
-        options.outputFolder.empty() ? FolderOfPath(photos.front().sourcePath) : options.outputFolder;
-    for (CliPhoto& photo : photos) {
-        const CliNewSize newSize = pipeline.newSize({photo.width, photo.height}, options);
+    // The output folder is the first photo's that reads, in every part of a split job alike.
+    std::string folder = options.outputFolder;
+    for (std::size_t i = 0; folder.empty() && i < gathered.size(); ++i)
+        if (gathered[i].reason == nullptr && SizeOf(gathered[i], pipeline))
+            folder = FolderOfPath(gathered[i].path);
+
+    // This part's photos, split by the new file's path within the folder, so that entries naming one new file
+    // share a part. A path that gives no photo belongs to no entry: part 0 reports it.
+    std::vector<CliPhoto> photos;
+    std::vector<Rejected> rejected;
+    for (Gathered& one : gathered) {
+        if (one.reason != nullptr) {
+            if (options.shard.index == 0)
+                rejected.push_back({one.path, one.reason});
+            continue;
+        }
+        if (!InShard(pipeline.outputPath(one.path, "", options), options.shard))
+            continue;
+        const std::optional<CliSourceSize>& size = SizeOf(one, pipeline);
+        if (!size) {
+            rejected.push_back({one.path, "nie można odczytać zdjęcia"});
+            continue;
+        }
+        CliPhoto photo;
+        photo.sourcePath = one.path;
+        photo.width = size->width;
+        photo.height = size->height;
+        const CliNewSize newSize = pipeline.newSize(*size, options);
         photo.newWidth = newSize.width;
         photo.newHeight = newSize.height;
-        photo.outputPath = pipeline.outputPath(photo.sourcePath, folder, options);
+        photo.outputPath = pipeline.outputPath(one.path, folder, options);
+        photos.push_back(std::move(photo));
     }
+    for (const Rejected& one : rejected)
+        err << FormatFailureLine(one.path, one.reason) << '\n';
+
+    // New files are written through a temporary file and a rename, so one that exists is complete.
+    std::size_t skipped = 0;
+    if (options.skipExisting)
+        skipped = std::erase_if(photos, [](const CliPhoto& photo) {
+            std::error_code existsError;
+            return fs::exists(photo.outputPath, existsError);
+        });
 
     if (options.dryRun) {
         for (const CliPhoto& photo : photos)
@@ -95,28 +167,44 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         return CliExitCode(rejected.size());
     }
 
-    std::vector<BatchEntry> entries;
-    entries.reserve(photos.size());
-    for (std::size_t i = 0; i < photos.size(); ++i)
-        entries.push_back({i, photos[i].sourcePath, photos[i].outputPath});
+    BatchReport report;
+    if (!photos.empty()) {
+        // The engine sees only this part's photos, but no new file may replace any photo of the job.
+        std::unordered_set<std::string> sourceKeys;
+        for (const Gathered& one : gathered)
+            if (one.reason == nullptr)
+                sourceKeys.insert(FileKey(one.path));
+        std::vector<BatchEntry> entries;
+        entries.reserve(photos.size());
+        for (std::size_t i = 0; i < photos.size(); ++i)
+            entries.push_back({i, photos[i].sourcePath, photos[i].outputPath});
 
-    BatchProgress onProgress;
-    if (errIsTerminal) {
-        err << '\r' << FormatProgressBar(0, photos.size()) << std::flush;
-        // The engine calls this one call at a time, so the stream needs no lock of its own.
-        onProgress = [&](std::size_t finished) {
-            err << '\r' << FormatProgressBar(finished, photos.size()) << std::flush;
-        };
+        BatchProgress onProgress;
+        if (errIsTerminal) {
+            err << '\r' << FormatProgressBar(0, photos.size()) << std::flush;
+            // The engine calls this one call at a time, so the stream needs no lock of its own.
+            onProgress = [&](std::size_t finished) {
+                err << '\r' << FormatProgressBar(finished, photos.size()) << std::flush;
+            };
+        }
+        report = RunBatch(
+            entries,
+            [&](std::size_t index) -> std::optional<std::string> {
+                if (sourceKeys.count(FileKey(photos[index].outputPath)) != 0)
+                    return kOutputIsSourceReason;
+                return pipeline.renderAndWrite(photos[index], options);
+            },
+            options.jobs, onProgress);
+        if (errIsTerminal)
+            err << '\n';
     }
-    const BatchReport report = RunBatch(
-        entries, [&](std::size_t index) { return pipeline.renderAndWrite(photos[index], options); },
-        options.jobs, onProgress);
-    if (errIsTerminal)
-        err << '\n';
 
     for (const BatchFailure& failure : report.failures)
         err << FormatFailureLine(failure.sourcePath, failure.reason) << '\n';
-    return CliExitCode(rejected.size() + report.failures.size());
+    const std::size_t failed = rejected.size() + report.failures.size();
+    if (errIsTerminal)
+        err << FormatCliSummary(report.written, skipped, failed) << '\n';
+    return CliExitCode(failed);
 }
 
 } // namespace zorvanta

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -42,10 +43,12 @@ struct CliPipeline {
         renderAndWrite;
 };
 
-// The whole command line: parses `arguments` (those after the program name), gathers and sizes the photos,
-// then prints them (--dry-run) or writes them on the batch engine. `err` gets usage errors, failures and,
-// when `errIsTerminal`, a progress bar. Returns the exit status.
+// The whole command line: parses `arguments` (those after the program name), gathers the photos (those of
+// the --files-from list after those of the command line), keeps the --shard part's, sizes them, passes over
+// those whose new file exists (--skip-existing), then prints them (--dry-run) or writes them on the batch
+// engine. `err` gets usage errors, failures and, when `errIsTerminal`, a progress bar and a summary; `in` is
+// read for "--files-from -". Returns the exit status.
 int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipeline, std::ostream& out,
-           std::ostream& err, bool errIsTerminal);
+           std::ostream& err, bool errIsTerminal, std::istream& in = std::cin);
 
 } // namespace zorvanta

@@ -17,6 +17,12 @@ std::string FormatFailureLine(const std::string& path, const std::string& reason
     return "zorvanta-cli: " + path + ": " + reason;
 }
 
+std::string FormatCliSummary(std::size_t written, std::size_t skipped, std::size_t failed) {
+    return "Zapisano: " + std::to_string(written) +
+           ", pominięto (nowy plik już istnieje): " + std::to_string(skipped) +
+           ", nie zapisano: " + std::to_string(failed) + ".";
+}
+
 std::string FormatProgressBar(std::size_t finished, std::size_t total, std::size_t barWidth) {
     finished = std::min(finished, total);
     const std::size_t filled = total == 0 ? barWidth : finished * barWidth / total;

@@ -30,6 +30,10 @@ std::string FormatDryRunLine(const CliPhoto& photo);
 // "zorvanta-cli: FILE: REASON", one failure on standard error (no line end).
 std::string FormatFailureLine(const std::string& path, const std::string& reason);
 
+// "Zapisano: 12, pominięto (nowy plik już istnieje): 3, nie zapisano: 1.", the summary of a run shown on a
+// terminal (no line end).
+std::string FormatCliSummary(std::size_t written, std::size_t skipped, std::size_t failed);
+
 // "[#########---------]  12/40  30%": `barWidth` cells, the count right-aligned to the total's width, the
 // percentage rounded down (so 100% only at the end). No line end.
 std::string FormatProgressBar(std::size_t finished, std::size_t total, std::size_t barWidth = 30);

@@ -12,9 +12,7 @@
 #include <vips/vips.h>
 
 namespace zorvanta {
-namespace {
 
-// The same file spelled differently ("a/./b.jpg", a symlinked folder) must count as the same file.
 std::string FileKey(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -27,6 +25,8 @@ std::string FileKey(const std::string& path) {
     }
     return key.string();
 }
+
+namespace {
 
 // libvips would otherwise start its own threads for every image on top of ours. Several runs may overlap:
 // the first one sets it and the last one puts the old value back.

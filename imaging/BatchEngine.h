@@ -45,6 +45,10 @@ struct BatchReport {
 // The reason given for an entry whose output file is the source photo of an entry of the list.
 inline constexpr const char* kOutputIsSourceReason = "nowy plik zastąpiłby zdjęcie źródłowe z listy";
 
+// The same text for every spelling of one file ("a/./b.jpg", a path through a symlinked folder), also for a
+// file that does not exist yet.
+std::string FileKey(const std::string& path);
+
 // One worker per core (at least one).
 unsigned DefaultJobs();
 

@@ -143,3 +143,59 @@ TEST(CliOptions, HelpEndsTheReading) {
     EXPECT_EQ(Parse({"a.jpg", "-h", "--quality", "500"}).outcome, CliParseOutcome::Help);
     EXPECT_NE(CliHelpText().find("--dry-run"), std::string::npos);
 }
+
+TEST(CliOptions, OptionsForScriptsAndSplitJobs) {
+    const CliParseResult result =
+        Parse({"--skip-existing", "--shard=2/5", "--files-from", "-", "--null", "extra.jpg"});
+    ASSERT_EQ(result.outcome, CliParseOutcome::Run) << result.error;
+    const CliOptions& o = result.options;
+    EXPECT_TRUE(o.skipExisting);
+    EXPECT_EQ(o.shard.index, 2u);
+    EXPECT_EQ(o.shard.count, 5u);
+    EXPECT_EQ(o.filesFrom, "-");
+    EXPECT_TRUE(o.nullSeparated);
+    EXPECT_EQ(o.paths, std::vector<std::string>{"extra.jpg"});
+
+    const CliParseResult listOnly = Parse({"--files-from=list.txt"}); // the list alone is enough
+    ASSERT_EQ(listOnly.outcome, CliParseOutcome::Run) << listOnly.error;
+    EXPECT_TRUE(listOnly.options.paths.empty());
+    const CliOptions defaults = Parse({"a.jpg"}).options;
+    EXPECT_FALSE(defaults.skipExisting);
+    EXPECT_EQ(defaults.shard.index, 0u);
+    EXPECT_EQ(defaults.shard.count, 1u);
+    EXPECT_FALSE(defaults.filesFrom);
+    EXPECT_EQ(Parse({"--shard", "4294967294/4294967295", "a.jpg"}).options.shard.index, 4294967294u);
+
+    EXPECT_EQ(Parse({"--version"}).outcome, CliParseOutcome::Version);
+    EXPECT_EQ(Parse({"a.jpg", "--version", "--shard", "9/1"}).outcome, CliParseOutcome::Version);
+    EXPECT_EQ(CliVersionText(), "zorvanta-cli (Zorvanta) 1.0.9");
+}
+
+TEST(CliOptions, WrongCallsOfTheScriptOptions) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string inMessage;
+    };
+    const std::vector<Case> cases = {
+        {{"--shard", "3/3", "a.jpg"}, "\"3/3\""},
+        {{"--shard", "0/0", "a.jpg"}, "--shard"},
+        {{"--shard", "a/b", "a.jpg"}, "--shard"},
+        {{"--shard", "1", "a.jpg"}, "K/N"},
+        {{"--shard", "-1/3", "a.jpg"}, "--shard"},
+        {{"--shard", "1/3/5", "a.jpg"}, "--shard"},
+        {{"--shard", " 1/3", "a.jpg"}, "--shard"},
+        {{"--shard", "0/4294967296", "a.jpg"}, "--shard"},
+        {{"a.jpg", "--shard"}, "wymaga wartości"},
+        {{"--null", "a.jpg"}, "--files-from"},
+        {{"--files-from", "", "a.jpg"}, "--files-from"},
+        {{"--skip-existing=yes", "a.jpg"}, "--skip-existing"},
+        {{"--null=1", "--files-from", "-"}, "--null"},
+        {{"--skip-existing"}, "Nie podano"},
+    };
+    for (const Case& c : cases) {
+        const CliParseResult result = Parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(result.outcome, CliParseOutcome::UsageError);
+        EXPECT_NE(result.error.find(c.inMessage), std::string::npos) << result.error;
+    }
+}

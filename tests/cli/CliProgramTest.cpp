@@ -1,4 +1,5 @@
 // Runs the built zorvanta-cli program itself, on small photos made by the test.
+#include "app/ProgramConstants.h"
 #include "imaging/BatchEngine.h"
 #include "imaging/PhotoJob.h"
 #include "tests/imaging/ImagingFixtures.h"
@@ -196,4 +197,104 @@ TEST(CliProgram, TwoJobsWriteTheSameFilesAsOne) {
     const Image kept(folder / "out2/p0_n.jpg");
     EXPECT_EQ(kept.Width(), 32); // the portrait photo of the subfolder
     EXPECT_EQ(kept.Height(), 64);
+}
+
+TEST(CliProgram, VersionAndWrongCallsOfTheScriptOptions) {
+    const ProgramResult version = RunProgram("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("zorvanta-cli (Zorvanta) ") + VersionText + "\n");
+
+    const TempFolder folder;
+    WritePhoto(folder / "a.jpg", 40, 30);
+    const std::string photo = Quoted(folder / "a.jpg");
+    for (const std::string& options :
+         std::vector<std::string>{"--shard 3/3", "--shard 0/0", "--shard 1of3", "--null",
+                                  "--files-from " + Quoted(folder / "missing.txt")}) {
+        SCOPED_TRACE(options);
+        const ProgramResult run = RunProgram(options + " " + photo);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("zorvanta-cli --help"), std::string::npos) << run.err;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.jpg"});
+    }
+}
+
+// find -print0 | zorvanta-cli --files-from - --null: any file name works, a line break in it too.
+TEST(CliProgram, ReadsANulSeparatedListFromStandardInput) {
+    const TempFolder folder;
+    fs::create_directories(folder / "in/sub");
+    WritePhoto(folder / "in/two\nlines.jpg", 40, 30);
+    WritePhoto(folder / "in/sub/plain.png", 30, 40);
+    const std::string list = folder / "list";
+    const std::string text = (folder / "in/two\nlines.jpg") + '\0' + (folder / "in/sub") + '\0';
+    WriteBytes(list, std::vector<unsigned char>(text.begin(), text.end()));
+    fs::create_directories(folder / "out");
+    const ProgramResult run = RunProgram("--size 20x20 --out " + Quoted(folder / "out") +
+                                         " --files-from - --null < " + Quoted(list));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::map<std::string, std::pair<int, int>> expected = {{"two\nlines_n.jpg", {20, 15}},
+                                                                 {"plain_n.jpg", {15, 20}}};
+    std::map<std::string, std::pair<int, int>> written;
+    for (const auto& [name, bytes] : FilesOf(folder.Path() / "out")) {
+        const Image image(folder / ("out/" + name));
+        written[name] = {image.Width(), image.Height()};
+    }
+    EXPECT_EQ(written, expected);
+}
+
+// A job stopped half-way and run again with --skip-existing does only the rest, quietly into a pipe.
+TEST(CliProgram, SkipExistingDoesOnlyTheRest) {
+    const TempFolder folder;
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "out");
+    for (int i = 0; i < 4; ++i)
+        WritePhoto(folder / ("in/p" + std::to_string(i) + ".jpg"), 60 + i * 10, 50);
+    const std::string job = "--size 32x32 --out " + Quoted(folder / "out") + " " + Quoted(folder / "in");
+    ASSERT_EQ(RunProgram(job).status, 0);
+    const auto full = FilesOf(folder / "out");
+
+    fs::remove(folder / "out/p1_n.jpg");
+    fs::remove(folder / "out/p3_n.jpg");
+    WriteBytes(folder / "out/p2_n.jpg", {'k', 'e', 'p', 't'}); // stands for a file of the earlier run
+    const ProgramResult rest = RunProgram("--skip-existing " + job);
+    EXPECT_EQ(rest.status, 0);
+    EXPECT_EQ(rest.out, "");
+    EXPECT_EQ(rest.err, "");
+    auto expected = full;
+    expected["p2_n.jpg"] = {'k', 'e', 'p', 't'};
+    EXPECT_TRUE(FilesOf(folder / "out") == expected);
+}
+
+// On a terminal (script(1) gives the program one) the progress line and the summary show.
+TEST(CliProgram, OnATerminalShowsProgressAndSummary) {
+    const TempFolder folder;
+    fs::create_directories(folder / "out");
+    WritePhoto(folder / "a.jpg", 40, 30);
+    WritePhoto(folder / "b.png", 30, 40);
+    auto runOnTerminal = [&]() {
+        const std::string command = "script -qec \"'" + std::string(ZORVANTA_CLI_PATH) +
+                                    "' --skip-existing --out '" + (folder / "out") + "' '" +
+                                    (folder / "a.jpg") + "' '" + (folder / "b.png") +
+                                    "'\" /dev/null </dev/null";
+        std::string text;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return text;
+        char buffer[4096];
+        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, read);
+        pclose(pipe);
+        return text;
+    };
+    const std::string first = runOnTerminal();
+    EXPECT_NE(first.find("\r[------------------------------] 0/2   0%"), std::string::npos) << first;
+    EXPECT_NE(first.find("2/2 100%"), std::string::npos) << first;
+    EXPECT_NE(first.find("Zapisano: 2, pominięto (nowy plik już istnieje): 0, nie zapisano: 0."),
+              std::string::npos)
+        << first;
+    const std::string again = runOnTerminal();
+    EXPECT_NE(again.find("Zapisano: 0, pominięto (nowy plik już istnieje): 2, nie zapisano: 0."),
+              std::string::npos)
+        << again;
 }

@@ -1,11 +1,14 @@
 #include "cli/CliRun.h"
 
+#include "imaging/BatchEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 using namespace zorvanta;
@@ -88,7 +91,7 @@ protected:
     int Run(std::vector<std::string> arguments, bool terminal = false) {
         out.str("");
         err.str("");
-        return RunCli(arguments, pipeline, out, err, terminal);
+        return RunCli(arguments, pipeline, out, err, terminal, input);
     }
 
     fs::path dir;
@@ -97,6 +100,7 @@ protected:
     std::vector<std::string> rendered;
     int walks = 0;
     std::ostringstream out, err;
+    std::istringstream input; // standard input for "--files-from -"
 };
 
 } // namespace
@@ -148,7 +152,8 @@ TEST_F(CliRunTest, ShowsAProgressBarOnATerminal) {
     const std::string progress = err.str();
     EXPECT_EQ(progress.rfind("\r[", 0), 0u) << progress;
     EXPECT_NE(progress.find("0/3   0%"), std::string::npos) << progress;
-    const std::string end = "3/3 100%\n";
+    const std::string end =
+        "3/3 100%\nZapisano: 3, pominięto (nowy plik już istnieje): 0, nie zapisano: 0.\n";
     EXPECT_EQ(progress.substr(progress.size() - end.size()), end) << progress;
 }
 
@@ -177,4 +182,132 @@ TEST_F(CliRunTest, HelpAndUsageNeedNoPipeline) {
     EXPECT_EQ(RunCli({"--help"}, empty, helpOut, helpErr, false), 0);
     EXPECT_EQ(helpOut.str(), CliHelpText());
     EXPECT_EQ(RunCli({"--jobs"}, empty, helpOut, helpErr, false), 2);
+}
+
+TEST_F(CliRunTest, FilesFromAddsTheListsPathsAfterTheCommandLines) {
+    Write("list.txt", P("in/sub") + "\r\n\n" + P("missing.jpg") + "\n" + P("in/a.gif"));
+    EXPECT_EQ(Run({"--dry-run", "--size", "8x8", "--files-from", P("list.txt"), P("lone.tif")}), 1);
+    const std::string d = dir.string() + "/";
+    EXPECT_EQ(out.str(), d + "lone.tif\t40x40\t8x8\t" + d + "lone_n.jpg\n" +        //
+                             d + "in/sub/c.PNG\t600x800\t8x8\t" + d + "c_n.jpg\n" + //
+                             d + "in/a.gif\t100x50\t8x8\t" + d + "a_n.jpg\n");
+    EXPECT_EQ(err.str(), "zorvanta-cli: " + P("missing.jpg") + ": nie ma takiego pliku ani folderu\n");
+
+    input.str(P("in/b.jpg") + '\0' + P("lone.tif") + '\0');
+    EXPECT_EQ(Run({"--dry-run", "--files-from", "-", "--null"}), 0) << err.str();
+    EXPECT_EQ(out.str(), d + "in/b.jpg\t800x600\t100x100\t" + d + "in/b_n.jpg\n" + //
+                             d + "lone.tif\t40x40\t100x100\t" + d + "in/lone_n.jpg\n");
+}
+
+TEST_F(CliRunTest, AListThatCantBeReadIsAWrongCall) {
+    for (const std::string& list : {P("no-list.txt"), P("in")}) {
+        EXPECT_EQ(Run({"--files-from", list, P("lone.tif")}), 2);
+        EXPECT_EQ(err.str(), "zorvanta-cli: Nie można odczytać listy plików: " + list +
+                                 "\nPomoc: zorvanta-cli --help\n");
+    }
+    EXPECT_EQ(walks, 0);
+    EXPECT_TRUE(rendered.empty());
+    EXPECT_FALSE(fs::exists(dir / "lone_n.jpg"));
+}
+
+// Parts run one after the other give the files of one run: each entry in exactly one part, entries naming
+// one new file in the same part (so the later one's file stays), each failure reported once.
+TEST_F(CliRunTest, PartsTogetherDoEveryEntryOnce) {
+    Write("in/sub/b.gif", "10x20"); // the same new file as in/b.jpg, later in the walk
+    fs::create_directories(dir / "parts");
+    auto run = [&](const std::string& shard, const std::string& outFolder, bool dryRun) {
+        std::vector<std::string> arguments = {"--shard", shard, "--percent", "50", "--out", outFolder};
+        if (dryRun)
+            arguments.push_back("--dry-run");
+        arguments.insert(arguments.end(), {P("in"), P("missing.jpg"), P("broken.jpg")});
+        return Run(arguments);
+    };
+    auto lines = [](const std::string& text) {
+        std::multiset<std::string> result;
+        std::istringstream stream(text);
+        for (std::string line; std::getline(stream, line);)
+            result.insert(line);
+        return result;
+    };
+
+    EXPECT_EQ(run("0/1", P("out"), false), 1);
+    const std::string oneRunErr = err.str();
+    run("0/1", P("parts"), true); // writes nothing: lines to compare with the parts'
+    const std::multiset<std::string> oneRun = lines(out.str());
+    ASSERT_EQ(oneRun.size(), 4u);
+
+    for (const std::uint32_t count : {2u, 3u}) {
+        SCOPED_TRACE(count);
+        std::multiset<std::string> parts, partErrs;
+        for (std::uint32_t index = 0; index < count; ++index) {
+            const std::string shard = std::to_string(index) + "/" + std::to_string(count);
+            run(shard, P("parts"), true);
+            const std::multiset<std::string> part = lines(out.str());
+            // in/b.jpg and in/sub/b.gif name one new file: both or neither.
+            EXPECT_EQ(part.count(P("in/b.jpg") + "\t800x600\t400x300\t" + P("parts/b_n.jpg")),
+                      part.count(P("in/sub/b.gif") + "\t10x20\t5x10\t" + P("parts/b_n.jpg")));
+            parts.insert(part.begin(), part.end());
+            EXPECT_NE(run(shard, P("parts"), false), 2);
+            const std::multiset<std::string> errLines = lines(err.str());
+            partErrs.insert(errLines.begin(), errLines.end());
+            EXPECT_EQ(
+                errLines.count("zorvanta-cli: " + P("missing.jpg") + ": nie ma takiego pliku ani folderu"),
+                index == 0 ? 1u : 0u);
+        }
+        EXPECT_EQ(parts, oneRun);
+        EXPECT_EQ(partErrs, lines(oneRunErr));
+        for (const char* name : {"a_n.jpg", "b_n.jpg", "c_n.jpg"})
+            EXPECT_EQ(ReadFile(dir / "parts" / name), ReadFile(dir / "out" / name)) << name;
+        EXPECT_EQ(ReadFile(dir / "parts" / "b_n.jpg"), "5x10");
+    }
+}
+
+// No part writes over a photo of the job, not even one that another part takes.
+TEST_F(CliRunTest, NoPartReplacesAPhotoOfAnotherPart) {
+    bool separated = false;
+    for (const std::uint32_t count : {1u, 2u, 3u, 4u}) {
+        fs::remove_all(dir / "pair");
+        fs::create_directories(dir / "pair");
+        Write("pair/x.jpg", "10x10");
+        Write("pair/x_n.jpg", "20x20"); // the new file of x.jpg
+        separated = separated || Fnv1a64("x_n.jpg") % count != Fnv1a64("x_n_n.jpg") % count;
+        std::size_t refusals = 0;
+        for (std::uint32_t index = 0; index < count; ++index) {
+            Run({"--shard", std::to_string(index) + "/" + std::to_string(count), P("pair")});
+            refusals += err.str() == "zorvanta-cli: " + P("pair/x.jpg") + ": " + kOutputIsSourceReason + "\n";
+        }
+        EXPECT_EQ(refusals, 1u) << count;
+        EXPECT_EQ(ReadFile(dir / "pair/x_n.jpg"), "20x20") << count;
+        EXPECT_EQ(ReadFile(dir / "pair/x_n_n.jpg"), "100x100") << count;
+    }
+    EXPECT_TRUE(separated); // some split put the two into different parts
+}
+
+TEST_F(CliRunTest, SkipExistingPassesOverNewFilesThatExist) {
+    Write("out/b_n.jpg", "from an earlier run");
+    EXPECT_EQ(Run({"--skip-existing", "--out", P("out"), P("in"), P("fail.jpg")}, true), 1);
+    EXPECT_EQ(ReadFile(dir / "out" / "b_n.jpg"), "from an earlier run");
+    EXPECT_EQ(ReadFile(dir / "out" / "a_n.jpg"), "100x100");
+    EXPECT_EQ(ReadFile(dir / "out" / "c_n.jpg"), "100x100");
+    EXPECT_EQ(rendered.size(), 3u); // a, c and the failing one
+    const std::string summary = "Zapisano: 2, pominięto (nowy plik już istnieje): 1, nie zapisano: 1.\n";
+    EXPECT_EQ(err.str().substr(err.str().size() - summary.size()), summary) << err.str();
+
+    // Run again, only the failed one is left; nothing but failures goes into a pipe.
+    rendered.clear();
+    EXPECT_EQ(Run({"--skip-existing", "--dry-run", "--out", P("out"), P("in"), P("fail.jpg")}), 0);
+    EXPECT_EQ(out.str(), P("fail.jpg") + "\t10x10\t100x100\t" + P("out/fail_n.jpg") + "\n");
+    Write("fail.jpg", "10x10 fails no more");
+    pipeline.renderAndWrite = [](const CliPhoto& photo, const CliOptions&) -> std::optional<std::string> {
+        std::ofstream(photo.outputPath) << "written";
+        return std::nullopt;
+    };
+    EXPECT_EQ(Run({"--skip-existing", "--out", P("out"), P("in"), P("fail.jpg")}), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(ReadFile(dir / "out" / "fail_n.jpg"), "written");
+    EXPECT_EQ(ReadFile(dir / "out" / "a_n.jpg"), "100x100");
+
+    // Everything done: a success that writes nothing.
+    EXPECT_EQ(Run({"--skip-existing", "--out", P("out"), P("in"), P("fail.jpg")}, true), 0);
+    EXPECT_EQ(err.str(), "Zapisano: 0, pominięto (nowy plik już istnieje): 4, nie zapisano: 0.\n");
 }
