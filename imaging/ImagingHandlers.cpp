@@ -116,14 +116,18 @@ void TForm1::RenderPhoto(int index, bool save) {
         return;
     }
 
-    // The preview step: BMP bytes through the stream adapter, then into the pane's picture.
+    // The preview step: BMP bytes through the stream adapter, then into the pane's picture. Transparent
+    // areas stay transparent black, so the black frame shows through them (only saved files go on white).
     const zorvanta::RenderResult rendered = zorvanta::Render(job.render);
     std::vector<std::uint8_t> memory;
     if (rendered.Ok()) {
         zorvanta::TFixedStreamAdapter adapter(memory);
         zorvanta::Clsid bmpEncoder{};
+        zorvanta::EncoderParameters keepTransparency;
+        keepTransparency.keepTransparency = true;
         if (FindEncoderByMime(QStringLiteral("image/bmp"), &bmpEncoder) < 0 ||
-            zorvanta::SaveBitmapToStream(rendered.bitmap, adapter, bmpEncoder) != zorvanta::Status::Ok)
+            zorvanta::SaveBitmapToStream(rendered.bitmap, adapter, bmpEncoder, &keepTransparency) !=
+                zorvanta::Status::Ok)
             memory.clear();
     }
     QPixmap picture;

@@ -281,7 +281,78 @@ bool Bitmap::HasTransparency() const {
 
 namespace {
 
-// Decodes the source scaled to width x height (of the oriented picture) into ARGB pixels.
+// Nearest neighbour along one axis of n output pixels from m source pixels: the source pixel under each
+// output pixel's centre, floor((i + 0.5) * m / n). A flipped axis (EXIF orientation) is sampled in the
+// shown picture's direction, so that ties fall the same way whatever the orientation.
+std::vector<int> NearestIndices(int n, int m, bool flipped) {
+    std::vector<int> indices(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int shown = flipped ? n - 1 - i : i;
+        const auto index =
+            static_cast<int>((2 * static_cast<std::int64_t>(shown) + 1) * m / (2 * std::int64_t{n}));
+        indices[static_cast<std::size_t>(i)] = flipped ? m - 1 - index : index;
+    }
+    return indices;
+}
+
+// Picks the nearest source pixels into width x height RGBA bytes. The rows are read one by one, in order,
+// so a sequential source streams.
+std::vector<unsigned char> SampleNearest(const vips::VImage& in, int width, int height, int orientation) {
+    const vips::VImage rgba = ToRgba8(in);
+    const bool flipsColumns = orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8;
+    const bool flipsRows = orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7;
+    const std::vector<int> columns = NearestIndices(width, rgba.width(), flipsColumns);
+    const std::vector<int> rows = NearestIndices(height, rgba.height(), flipsRows);
+    const vips::VRegion region = vips::VRegion::new_from_image(rgba);
+    std::vector<unsigned char> out(static_cast<std::size_t>(width) * height * 4);
+    int loadedRow = -1;
+    for (int y = 0; y < height; ++y) {
+        const int row = rows[static_cast<std::size_t>(y)];
+        if (row != loadedRow) {
+            region.prepare(0, row, rgba.width(), 1);
+            loadedRow = row;
+        }
+        const unsigned char* line = region.addr(0, row);
+        unsigned char* o = out.data() + static_cast<std::size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x)
+            std::memcpy(o + static_cast<std::size_t>(x) * 4, line + static_cast<std::size_t>(columns[x]) * 4,
+                        4);
+    }
+    return out;
+}
+
+// Resizes with the kernel to exactly width x height, pixel centres aligned in both directions: libvips'
+// reduce is centre-aligned when shrinking, but its enlargement is not, so an enlarged axis goes through an
+// affine transform whose offsets map output centre X + 0.5 to input centre x + 0.5.
+vips::VImage ResizeCentred(vips::VImage in, int width, int height, InterpolationMode mode) {
+    const bool linear = mode == InterpolationMode::HighQualityBilinear;
+    const double hscale = static_cast<double>(width) / in.width();
+    const double vscale = static_cast<double>(height) / in.height();
+    if (hscale < 1.0 || vscale < 1.0) {
+        in = in.resize(std::min(hscale, 1.0),
+                       vips::VImage::option()
+                           ->set("vscale", std::min(vscale, 1.0))
+                           ->set("kernel", linear ? VIPS_KERNEL_LINEAR : VIPS_KERNEL_CUBIC));
+    }
+    if (hscale > 1.0 || vscale > 1.0) {
+        in = in.affine(
+            {static_cast<double>(width) / in.width(), 0.0, 0.0, static_cast<double>(height) / in.height()},
+            vips::VImage::option()
+                ->set("interpolate", vips::VInterpolate::new_from_name(linear ? "bilinear" : "bicubic"))
+                ->set("idx", 0.5)
+                ->set("idy", 0.5)
+                ->set("odx", -0.5)
+                ->set("ody", -0.5)
+                ->set("oarea", std::vector<int>{0, 0, width, height})
+                ->set("extend", VIPS_EXTEND_COPY)
+                ->set("premultiplied", true));
+    }
+    return in;
+}
+
+// Decodes the source scaled to width x height (of the oriented picture) into ARGB pixels. Fully
+// transparent pixels come out transparent black whatever colour the file keeps under them, as the
+// interpolating methods give them.
 Status RenderScaled(const Image& source, vips::VImage* header, int width, int height, InterpolationMode mode,
                     std::vector<std::uint32_t>& out) {
     const int orientation = source.Orientation();
@@ -307,41 +378,43 @@ Status RenderScaled(const Image& source, vips::VImage* header, int width, int he
     else
         in = OpenWithLoader(source.Format(), source.Path(), shrink);
 
-    const bool alpha = in.has_alpha();
-    const VipsBandFormat format = in.format();
-    // Interpolating colours weighted by their alpha keeps transparent pixels from bleeding into edges.
-    const bool premultiply = alpha && !nearest;
-    if (premultiply)
-        in = in.premultiply();
-    const VipsKernel kernel = nearest                                          ? VIPS_KERNEL_NEAREST
-                              : mode == InterpolationMode::HighQualityBilinear ? VIPS_KERNEL_LINEAR
-                                                                               : VIPS_KERNEL_CUBIC;
-    vips::VImage scaled = in;
-    if (in.width() != storedW || in.height() != storedH) {
-        const double hscale = static_cast<double>(storedW) / in.width();
-        const double vscale = static_cast<double>(storedH) / in.height();
-        scaled = in.resize(hscale, vips::VImage::option()->set("vscale", vscale)->set("kernel", kernel));
+    // The stored-orientation RGBA pixels: picked by hand, or libvips' own buffer (not copied).
+    std::vector<unsigned char> sampled;
+    std::unique_ptr<void, GFreeDeleter> memory;
+    const unsigned char* rgba = nullptr;
+    if (nearest) {
+        sampled = SampleNearest(in, storedW, storedH, orientation);
+        rgba = sampled.data();
+    } else {
+        const bool alpha = in.has_alpha();
+        const VipsBandFormat format = in.format();
+        // Interpolating colours weighted by their alpha keeps transparent pixels from bleeding into edges.
+        if (alpha)
+            in = in.premultiply();
+        vips::VImage scaled = in;
+        if (in.width() != storedW || in.height() != storedH)
+            scaled = ResizeCentred(in, storedW, storedH, mode);
+        if (alpha)
+            scaled = scaled.unpremultiply().rint().cast(format);
+        // libvips may round the size one pixel away; the target size is exact.
+        if (scaled.width() != storedW || scaled.height() != storedH)
+            scaled =
+                scaled.embed(0, 0, storedW, storedH, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+        scaled = ToRgba8(scaled);
+        std::size_t size = 0;
+        memory.reset(scaled.write_to_memory(&size));
+        if (size != static_cast<std::size_t>(storedW) * storedH * 4)
+            return Status::GenericError;
+        rgba = static_cast<const unsigned char*>(memory.get());
     }
-    if (premultiply)
-        scaled = scaled.unpremultiply().rint().cast(format);
-    // libvips may round the size one pixel away; the target size is exact.
-    if (scaled.width() != storedW || scaled.height() != storedH)
-        scaled =
-            scaled.embed(0, 0, storedW, storedH, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
-    scaled = ToRgba8(scaled);
 
-    std::size_t size = 0;
-    std::unique_ptr<void, GFreeDeleter> memory(scaled.write_to_memory(&size));
-    if (size != static_cast<std::size_t>(storedW) * storedH * 4)
-        return Status::GenericError;
-    const auto* rgba = static_cast<const unsigned char*>(memory.get());
     out.assign(static_cast<std::size_t>(width) * height, 0u);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             int sx, sy;
             OrientedSource(orientation, storedW, storedH, x, y, sx, sy);
             const unsigned char* p = rgba + (static_cast<std::size_t>(sy) * storedW + sx) * 4;
-            out[static_cast<std::size_t>(y) * width + x] = MakeArgb(p[3], p[0], p[1], p[2]);
+            out[static_cast<std::size_t>(y) * width + x] = p[3] == 0 ? 0u : MakeArgb(p[3], p[0], p[1], p[2]);
         }
     }
     return Status::Ok;
@@ -396,7 +469,8 @@ std::optional<EncoderKind> KindOf(const Clsid& clsid) {
     return std::nullopt;
 }
 
-// Encodes the bitmap into memory. JPEG and BMP hold no alpha: transparent pixels are put on white.
+// Encodes the bitmap into memory. JPEG and BMP hold no alpha: transparent pixels are put on white (a BMP
+// keeps them only when asked).
 Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameters* parameters,
               std::vector<unsigned char>& bytes) {
     EnsureImagingInitialised();
@@ -409,8 +483,9 @@ Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameter
     if (*kind == EncoderKind::Jpeg && (quality < 1 || quality > 100))
         return Status::InvalidParameter;
     try {
-        const bool keepAlpha =
-            (*kind == EncoderKind::Png || *kind == EncoderKind::Gif) && bitmap.HasTransparency();
+        const bool keepAlpha = (*kind == EncoderKind::Png || *kind == EncoderKind::Gif ||
+                                (*kind == EncoderKind::Bmp && parameters && parameters->keepTransparency)) &&
+                               bitmap.HasTransparency();
         const int bands = keepAlpha ? 4 : 3;
         const std::size_t count = static_cast<std::size_t>(bitmap.Width()) * bitmap.Height();
         std::vector<unsigned char> raw(count * bands);
@@ -435,8 +510,8 @@ Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameter
             blob = img.jpegsave_buffer(vips::VImage::option()->set("Q", quality));
             break;
         case EncoderKind::Bmp:
-            // Plain Windows BMP, 24 bits per pixel.
-            blob = img.magicksave_buffer(vips::VImage::option()->set("format", "BMP3"));
+            // Plain Windows BMP, 24 bits per pixel; with alpha kept, 32 bits with an alpha mask.
+            blob = img.magicksave_buffer(vips::VImage::option()->set("format", keepAlpha ? "BMP" : "BMP3"));
             break;
         case EncoderKind::Png:
             blob = img.pngsave_buffer();

@@ -125,8 +125,9 @@ enum class InterpolationMode { NearestNeighbor, HighQualityBilinear, HighQuality
 // A drawing context on a bitmap. DrawImage decodes the whole source, scaled into the rectangle, with the
 // work sized to the result: for bilinear and bicubic a JPEG is shrunk while decoding to no less than twice
 // the rectangle, then resized exactly with the method's kernel; nearest neighbour uses only real source
-// pixel values. The drawn pixels replace the rectangle's pixels (alpha kept); parts outside the bitmap
-// are clipped.
+// pixel values, the one under each target pixel's centre. Every method aligns pixel centres, enlarging as
+// well as shrinking, and gives fully transparent pixels as transparent black. The drawn pixels replace the
+// rectangle's pixels (alpha kept); parts outside the bitmap are clipped.
 class Graphics {
 public:
     explicit Graphics(Bitmap& target) : target_(target) {}
@@ -152,9 +153,11 @@ struct ImageCodecInfo {
 const std::vector<ImageCodecInfo>& GetImageEncoders();
 
 // Parameters of one save. Only the JPEG encoder reads the quality (1..100, passed to it unchanged;
-// without one it uses 90).
+// without one it uses 90). Only the BMP encoder reads keepTransparency: a transparent bitmap then becomes
+// a 32-bit BMP with alpha instead of being put on white (the preview's in-memory picture).
 struct EncoderParameters {
     std::optional<int> quality;
+    bool keepTransparency = false;
 };
 
 // The Stat record of a byte stream, after the COM STATSTG record.

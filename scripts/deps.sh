@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, only those that are missing.
+# Installs the Debian packages the project needs, only those that are missing, and any further packages
+# named as arguments (a script that needs more than the build, such as scripts/test-arm64.sh).
 # Quick when everything is already there: no apt-get call at all.
 set -euo pipefail
 
@@ -13,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils lintian
   parallel
+  "$@"
 )
 
 missing=()

@@ -1,5 +1,8 @@
 #include "sizing/SizeRules.h"
 
+#include "sizing/ExtendedFloat.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,32 +11,36 @@ namespace zorvanta {
 namespace {
 
 // Truncation toward zero, saturating instead of overflowing for results beyond the 32-bit range.
-int32_t TruncateToInt32(long double value) {
+int32_t TruncateToInt32(double value) {
     if (std::isnan(value)) {
         return 0;
     }
-    const long double truncated = std::trunc(value);
-    if (truncated >= static_cast<long double>(std::numeric_limits<int32_t>::max())) {
+    const double truncated = std::trunc(value);
+    if (truncated >= std::numeric_limits<int32_t>::max()) {
         return std::numeric_limits<int32_t>::max();
     }
-    if (truncated <= static_cast<long double>(std::numeric_limits<int32_t>::min())) {
+    if (truncated <= std::numeric_limits<int32_t>::min()) {
         return std::numeric_limits<int32_t>::min();
     }
     return static_cast<int32_t>(truncated);
 }
 
-// A result that the rules keep as a double: rounded once from the extended value.
-double StoredAsDouble(long double value) {
-    return static_cast<double>(value);
+int32_t TruncateToInt32(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+ExtendedFloat Extended(int64_t value) {
+    return ExtendedFloat::FromInteger(value);
 }
 
 } // namespace
 
-NewSize BoxFitRule(long double w, long double h, long double targetWidth, long double targetHeight) {
-    const double candidateHeight = StoredAsDouble(h / (w / targetWidth));
-    const double candidateWidth = StoredAsDouble(w / (h / targetHeight));
-    const double photoAspect = StoredAsDouble(w / h);
-    const double boxAspect = StoredAsDouble(targetWidth / targetHeight);
+NewSize BoxFitRule(int64_t w, int64_t h, int64_t targetWidth, int64_t targetHeight) {
+    const double candidateHeight = (Extended(h) / (Extended(w) / Extended(targetWidth))).ToDouble();
+    const double candidateWidth = (Extended(w) / (Extended(h) / Extended(targetHeight))).ToDouble();
+    const double photoAspect = (Extended(w) / Extended(h)).ToDouble();
+    const double boxAspect = (Extended(targetWidth) / Extended(targetHeight)).ToDouble();
     if (photoAspect > boxAspect) {
         return {TruncateToInt32(targetWidth), TruncateToInt32(candidateHeight)};
     }
@@ -45,15 +52,16 @@ NewSize BoxFitRule(long double w, long double h, long double targetWidth, long d
     return {TruncateToInt32(targetWidth), TruncateToInt32(targetHeight)};
 }
 
-NewSize ExactBoxRule(long double targetWidth, long double targetHeight) {
+NewSize ExactBoxRule(int64_t targetWidth, int64_t targetHeight) {
     return {TruncateToInt32(targetWidth), TruncateToInt32(targetHeight)};
 }
 
-NewSize PercentRule(long double w, long double h, double widthPercent, double heightPercent) {
+NewSize PercentRule(int64_t w, int64_t h, double widthPercent, double heightPercent) {
     // The double nearest to one hundredth, carried in extended form (not the extended 0.01L).
-    const long double hundredth = static_cast<long double>(0.01);
-    const double newWidth = StoredAsDouble((w * static_cast<long double>(widthPercent)) * hundredth);
-    const double newHeight = StoredAsDouble((h * static_cast<long double>(heightPercent)) * hundredth);
+    const ExtendedFloat hundredth = ExtendedFloat::FromDouble(0.01);
+    const double newWidth = ((Extended(w) * ExtendedFloat::FromDouble(widthPercent)) * hundredth).ToDouble();
+    const double newHeight =
+        ((Extended(h) * ExtendedFloat::FromDouble(heightPercent)) * hundredth).ToDouble();
     return {TruncateToInt32(newWidth), TruncateToInt32(newHeight)};
 }
 

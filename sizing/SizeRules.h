@@ -21,13 +21,14 @@ struct NewSize {
     bool operator==(const NewSize&) const = default;
 };
 
-// The three rules. Integer inputs are passed as long double (they convert exactly, so each call site can
-// give them as unsigned or signed). Arithmetic is in the 80-bit extended format; a quotient or product is
-// rounded to a double only where it is stored as one; results are truncated toward zero, and saturate at
-// the ends of the signed 32-bit range (not-a-number gives 0).
-NewSize BoxFitRule(long double w, long double h, long double targetWidth, long double targetHeight);
-NewSize ExactBoxRule(long double targetWidth, long double targetHeight);
-NewSize PercentRule(long double w, long double h, double widthPercent, double heightPercent);
+// The three rules. Integer inputs are passed as 64-bit integers, so that each call site can give them as
+// unsigned or signed 32-bit values. Arithmetic is in the x87's 80-bit extended format, emulated exactly
+// (ExtendedFloat), so every architecture gives the same sizes; a quotient or product is rounded to a
+// double only where it is stored as one; results are truncated toward zero, and saturate at the ends of
+// the signed 32-bit range (not-a-number gives 0).
+NewSize BoxFitRule(int64_t w, int64_t h, int64_t targetWidth, int64_t targetHeight);
+NewSize ExactBoxRule(int64_t targetWidth, int64_t targetHeight);
+NewSize PercentRule(int64_t w, int64_t h, double widthPercent, double heightPercent);
 
 // The rule chosen when a photo is added: box-fit in given-dimensions mode whatever keep-proportions says,
 // percent in percent mode. Sizes and targets enter as unsigned 32-bit values.

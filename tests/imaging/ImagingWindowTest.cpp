@@ -175,6 +175,40 @@ private Q_SLOTS:
                  QStringList{"a.png"}); // the preview writes nothing
     }
 
+    void previewShowsTransparencyOnTheBlackFrame_data() {
+        QTest::addColumn<int>("method");
+        QTest::newRow("Zwykła") << 0;
+        QTest::newRow("Bilinear") << 1;
+        QTest::newRow("Bicubic") << 2;
+    }
+    void previewShowsTransparencyOnTheBlackFrame() {
+        QFETCH(int, method);
+        // 8 x 4: left half transparent red, right half white at half opacity.
+        zorvanta::Bitmap bitmap;
+        QCOMPARE(zorvanta::Bitmap::Create(8, 4, bitmap), zorvanta::Status::Ok);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                bitmap.At(x, y) = x < 4 ? MakeArgb(0, 255, 0, 0) : MakeArgb(128, 255, 255, 255);
+        QVERIFY(
+            zorvanta::WriteBitmap(bitmap, Path("clear.png").toStdString(), zorvanta::OutputFormat::Png, 90)
+                .Ok());
+        AddEntry(Path("clear.png"), 8, 4, 8, 4);
+        form->RadioGroup1->SetItemIndex(method);
+        form->RenderPhoto(0, false);
+
+        const QImage picture = form->Image1->Picture().toImage();
+        QCOMPARE(picture.size(), QSize(8, 4));
+        QCOMPARE(picture.pixel(0, 0), qRgba(0, 0, 0, 0));
+        QCOMPARE(qAlpha(picture.pixel(7, 3)), 128);
+        // What the pane shows: black through the transparent half, grey where white is half opaque.
+        const QImage shown = form->Image1->grab().toImage();
+        const QPoint origin((form->Image1->width() - 8) / 2, (form->Image1->height() - 4) / 2);
+        QCOMPARE(QColor(shown.pixel(origin + QPoint(1, 1))), QColor(Qt::black));
+        const QColor grey(shown.pixel(origin + QPoint(7, 2)));
+        QVERIFY2(std::abs(grey.red() - 128) <= 2 && grey.red() == grey.green() && grey.green() == grey.blue(),
+                 qPrintable(grey.name()));
+    }
+
     void previewOfAFailedRenderIsEmpty_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("newWidth");

@@ -137,6 +137,143 @@ TEST(Rendering, ExifOrientationIsApplied) {
     }
 }
 
+// A strip whose pixels name their own column (red: low byte, green: high byte); sideways, their row.
+std::string WriteIndexStrip(const TempFolder& folder, int length, bool vertical) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i)
+        px[static_cast<std::size_t>(i)] = MakeArgb(255, i & 0xFF, i >> 8, 0);
+    const std::string path = folder / ("strip" + std::to_string(length) + (vertical ? "v.png" : "h.png"));
+    MakeVipsImage(vertical ? 1 : length, vertical ? length : 1, px).pngsave(path.c_str());
+    return path;
+}
+
+TEST(Rendering, NearestSamplesEachPixelCentre) {
+    TempFolder folder;
+    struct Case {
+        int from, to;
+        std::vector<int> firstPicks; // the source pixels of the first few new pixels
+    };
+    const Case cases[] = {
+        {640, 101, {3, 9, 15, 22}},
+        {999, 1000, {0, 1, 2}},
+        {1000, 999, {0, 1, 2}},
+        {4, 10, {0, 0, 1, 1, 1, 2}},
+        {10, 4, {1, 3, 6, 8}},
+        {7, 7, {0, 1, 2, 3, 4, 5, 6}},
+        {2, 1, {1}},
+        {3, 2, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        for (bool vertical : {false, true}) {
+            const std::string path = WriteIndexStrip(folder, c.from, vertical);
+            const RenderResult r =
+                RenderOf(path, vertical ? 1 : c.to, vertical ? c.to : 1, ScalingMethod::Nearest);
+            ASSERT_TRUE(r.Ok()) << r.failure.value_or("");
+            std::vector<int> picks;
+            for (int i = 0; i < c.to; ++i) {
+                const std::uint32_t p = vertical ? r.bitmap.At(0, i) : r.bitmap.At(i, 0);
+                picks.push_back(RedOf(p) | GreenOf(p) << 8);
+            }
+            const std::string what = std::to_string(c.from) + " to " + std::to_string(c.to);
+            EXPECT_TRUE(std::equal(c.firstPicks.begin(), c.firstPicks.end(), picks.begin())) << what;
+            // Each new pixel takes the source pixel under its centre: pick <= (i + 0.5) from / to < pick + 1.
+            for (int i = 0; i < c.to; ++i)
+                ASSERT_TRUE(2 * picks[i] * c.to <= (2 * i + 1) * c.from &&
+                            (2 * i + 1) * c.from < 2 * (picks[i] + 1) * c.to)
+                    << what << ": pixel " << i << " took " << picks[i];
+        }
+    }
+}
+
+TEST(Rendering, NearestSamplesTheShownPictureWhateverTheOrientation) {
+    TempFolder folder;
+    // A 640-pixel strip stored mirrored (orientation 2): shown pixel k is stored pixel 639 - k. Reduced to
+    // 101 pixels, new pixel i takes shown pixel (i + 0.5) * 640 / 101, rounded down; for i = 50 that is
+    // exactly 320.0, which must be shown pixel 320 (stored 319), as without the mirror.
+    std::vector<std::uint32_t> px(640);
+    for (int i = 0; i < 640; ++i)
+        px[static_cast<std::size_t>(i)] = MakeArgb(255, i & 0xFF, i >> 8, 0);
+    vips::VImage img = MakeVipsImage(640, 1, px, false);
+    img.set(VIPS_META_ORIENTATION, 2);
+    const std::string path = folder / "mirrored.tif";
+    img.tiffsave(path.c_str());
+    const RenderResult r = RenderOf(path, 101, 1, ScalingMethod::Nearest);
+    ASSERT_TRUE(r.Ok());
+    for (int i = 0; i < 101; ++i) {
+        const std::uint32_t p = r.bitmap.At(i, 0);
+        ASSERT_EQ(639 - (RedOf(p) | GreenOf(p) << 8), (2 * i + 1) * 640 / 202) << "new pixel " << i;
+    }
+}
+
+TEST(Rendering, InterpolatingMethodsAlignPixelCentres) {
+    TempFolder folder;
+    // A one-pixel white line at column 10 (and, sideways, row 10) of 40 on mid-grey. Scaled by s, its
+    // centre 10.5 (in pixel-edge coordinates) goes to 10.5 s, that is pixel centre 10.5 s - 0.5.
+    std::vector<std::uint32_t> columnLine(40 * 40), rowLine(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            columnLine[static_cast<std::size_t>(y) * 40 + x] =
+                x == 10 ? kWhite : MakeArgb(255, 128, 128, 128);
+            rowLine[static_cast<std::size_t>(y) * 40 + x] = y == 10 ? kWhite : MakeArgb(255, 128, 128, 128);
+        }
+    const std::string columnPath = folder / "column.png", rowPath = folder / "row.png";
+    MakeVipsImage(40, 40, columnLine, false).pngsave(columnPath.c_str());
+    MakeVipsImage(40, 40, rowLine, false).pngsave(rowPath.c_str());
+    // The intensity-weighted centre of the line across the middle of the picture.
+    const auto centre = [](const Bitmap& b, bool alongRows) {
+        double sum = 0, weighted = 0;
+        const int n = alongRows ? b.Height() : b.Width();
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t p = alongRows ? b.At(b.Width() / 2, i) : b.At(i, b.Height() / 2);
+            const double v = RedOf(p) - 128.0;
+            sum += v;
+            weighted += v * i;
+        }
+        return weighted / sum;
+    };
+    const std::pair<int, int> sizes[] = {{80, 80}, {80, 40}, {120, 30}, {20, 100}, {20, 20}, {40, 97}};
+    for (ScalingMethod m : {ScalingMethod::Bilinear, ScalingMethod::Bicubic}) {
+        for (auto [w, h] : sizes) {
+            const RenderResult across = RenderOf(columnPath, w, h, m);
+            const RenderResult down = RenderOf(rowPath, w, h, m);
+            ASSERT_TRUE(across.Ok() && down.Ok());
+            // libvips places its kernels to 1/32 pixel; a misalignment is half a pixel.
+            EXPECT_NEAR(centre(across.bitmap, false), 10.5 * w / 40 - 0.5, 0.05) << w << "x" << h;
+            EXPECT_NEAR(centre(down.bitmap, true), 10.5 * h / 40 - 0.5, 0.05) << w << "x" << h;
+        }
+    }
+}
+
+TEST(Rendering, FullyTransparentPixelsAreTransparentBlackWithEveryMethod) {
+    TempFolder folder;
+    // Nothing visible, with different colours kept under the zero alpha (red, white, ...), and one
+    // picture half transparent red, half opaque blue.
+    std::vector<std::uint32_t> hidden(8 * 8), half(8 * 8);
+    for (int i = 0; i < 64; ++i) {
+        hidden[static_cast<std::size_t>(i)] = (i % 3 == 0   ? MakeArgb(0, 255, 0, 0)
+                                               : i % 3 == 1 ? MakeArgb(0, 255, 255, 255)
+                                                            : MakeArgb(0, 10, 200, 90));
+        half[static_cast<std::size_t>(i)] = i % 8 < 4 ? MakeArgb(0, 255, 0, 0) : MakeArgb(255, 0, 0, 255);
+    }
+    const std::string hiddenPath = folder / "hidden.png", halfPath = folder / "half.png";
+    MakeVipsImage(8, 8, hidden).pngsave(hiddenPath.c_str());
+    MakeVipsImage(8, 8, half).pngsave(halfPath.c_str());
+    for (ScalingMethod m : {ScalingMethod::Nearest, ScalingMethod::Bilinear, ScalingMethod::Bicubic}) {
+        for (auto [w, h] : {std::pair{8, 8}, {5, 3}, {16, 24}}) {
+            for (bool gray : {false, true}) {
+                const RenderResult r = RenderOf(hiddenPath, w, h, m, gray);
+                ASSERT_TRUE(r.Ok());
+                for (std::uint32_t p : Pixels(r.bitmap))
+                    ASSERT_EQ(p, gray ? kBlack : 0u)
+                        << static_cast<int>(m) << " " << w << std::hex << " " << p;
+            }
+            const RenderResult r = RenderOf(halfPath, w * 2, h, m, true);
+            ASSERT_TRUE(r.Ok());
+            EXPECT_EQ(r.bitmap.At(0, 0), kBlack) << static_cast<int>(m) << " " << w;
+        }
+    }
+}
+
 TEST(Rendering, ShrinkOnLoadStaysCloseToTheFullDecode) {
     TempFolder folder;
     // A smooth picture 800 x 600: a large JPEG reduction takes the DCT shortcut.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace zorvanta;
@@ -14,21 +18,32 @@ struct BoxCase {
     int32_t w, h, boxW, boxH, newW, newH;
 };
 
+// The worked examples of the box-fit rule.
+const std::vector<BoxCase> kBoxFitExamples = {
+    {4000, 3000, 100, 100, 100, 75},    {3000, 4000, 100, 100, 75, 100},   {3000, 2000, 100, 100, 100, 66},
+    {120, 80, 100, 100, 100, 66},       {50, 40, 100, 100, 100, 80},       {1, 1, 100, 100, 100, 100},
+    {100, 100, 100, 100, 100, 100},     {1, 2, 100, 100, 50, 100},         {1000, 1, 100, 100, 100, 0},
+    {1, 1000, 100, 100, 0, 100},        {1024, 768, 300, 300, 300, 225},   {3888, 864, 1024, 100, 450, 100},
+    {1920, 1080, 1024, 768, 1024, 576}, {3000, 4000, 800, 600, 450, 600},  {4000, 3000, 800, 600, 800, 600},
+    {2592, 1944, 640, 480, 640, 480},   {640, 480, 1024, 1024, 1024, 768},
+};
+
+struct PercentCase {
+    int32_t w, h;
+    double wp, hp;
+    int32_t newW, newH;
+};
+
+// The worked examples of the percent rule.
+const std::vector<PercentCase> kPercentExamples = {
+    {1000, 500, 50, 50, 500, 250},    {1024, 768, 33.3, 33.3, 340, 255}, {1500, 1500, 79.6, 79.6, 1194, 1194},
+    {4000, 3000, 25, 50, 1000, 1500}, {640, 480, 150, 150, 960, 720},    {50, 50, 1, 1, 0, 0},
+};
+
 } // namespace
 
 TEST(SizeRules, BoxFitTable) {
-    const std::vector<BoxCase> cases = {
-        {4000, 3000, 100, 100, 100, 75},    {3000, 4000, 100, 100, 75, 100},
-        {3000, 2000, 100, 100, 100, 66},    {120, 80, 100, 100, 100, 66},
-        {50, 40, 100, 100, 100, 80},        {1, 1, 100, 100, 100, 100},
-        {100, 100, 100, 100, 100, 100},     {1, 2, 100, 100, 50, 100},
-        {1000, 1, 100, 100, 100, 0},        {1, 1000, 100, 100, 0, 100},
-        {1024, 768, 300, 300, 300, 225},    {3888, 864, 1024, 100, 450, 100},
-        {1920, 1080, 1024, 768, 1024, 576}, {3000, 4000, 800, 600, 450, 600},
-        {4000, 3000, 800, 600, 800, 600},   {2592, 1944, 640, 480, 640, 480},
-        {640, 480, 1024, 1024, 1024, 768},
-    };
-    for (const BoxCase& c : cases) {
+    for (const BoxCase& c : kBoxFitExamples) {
         ResizeValues values;
         values.targetWidth = c.boxW;
         values.targetHeight = c.boxH;
@@ -48,17 +63,7 @@ TEST(SizeRules, InnerQuotientKeptAtExtendedPrecision) {
 }
 
 TEST(SizeRules, PercentTable) {
-    struct Case {
-        int32_t w, h;
-        double wp, hp;
-        int32_t newW, newH;
-    };
-    const std::vector<Case> cases = {
-        {1000, 500, 50, 50, 500, 250},        {1024, 768, 33.3, 33.3, 340, 255},
-        {1500, 1500, 79.6, 79.6, 1194, 1194}, {4000, 3000, 25, 50, 1000, 1500},
-        {640, 480, 150, 150, 960, 720},       {50, 50, 1, 1, 0, 0},
-    };
-    for (const Case& c : cases) {
+    for (const PercentCase& c : kPercentExamples) {
         ResizeValues values;
         values.percentMode = true;
         values.widthPercent = c.wp;
@@ -125,3 +130,90 @@ TEST(SizeRules, ResultsBeyondTheRangeSaturateAndNothingCrashes) {
     // A zero source size cannot come from an opened image, but gives a defined result.
     EXPECT_EQ(BoxFitRule(0, 0, 100, 100), (NewSize{100, 100}));
 }
+
+#if LDBL_MANT_DIG == 64
+namespace {
+
+// The rules computed with the native 80-bit long double of the x87.
+int32_t NativeTruncate(long double value) {
+    if (std::isnan(value))
+        return 0;
+    const long double truncated = std::trunc(value);
+    if (truncated >= std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (truncated <= std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(truncated);
+}
+
+NewSize NativeBoxFit(long double w, long double h, long double boxW, long double boxH) {
+    const double candidateHeight = static_cast<double>(h / (w / boxW));
+    const double candidateWidth = static_cast<double>(w / (h / boxH));
+    const double photoAspect = static_cast<double>(w / h);
+    const double boxAspect = static_cast<double>(boxW / boxH);
+    if (photoAspect > boxAspect)
+        return {NativeTruncate(boxW), NativeTruncate(candidateHeight)};
+    if (photoAspect < boxAspect)
+        return {NativeTruncate(candidateWidth), NativeTruncate(boxH)};
+    return {NativeTruncate(boxW), NativeTruncate(boxH)};
+}
+
+NewSize NativePercent(long double w, long double h, double wp, double hp) {
+    const long double hundredth = static_cast<long double>(0.01);
+    return {NativeTruncate(static_cast<double>((w * static_cast<long double>(wp)) * hundredth)),
+            NativeTruncate(static_cast<double>((h * static_cast<long double>(hp)) * hundredth))};
+}
+
+} // namespace
+
+TEST(SizeRules, SameFiguresAsTheNativeExtendedFormat) {
+    for (const BoxCase& c : kBoxFitExamples)
+        EXPECT_EQ(BoxFitRule(c.w, c.h, c.boxW, c.boxH), NativeBoxFit(c.w, c.h, c.boxW, c.boxH)) << c.w;
+    for (const PercentCase& c : kPercentExamples)
+        EXPECT_EQ(PercentRule(c.w, c.h, c.wp, c.hp), NativePercent(c.w, c.h, c.wp, c.hp)) << c.w;
+
+    std::mt19937_64 random(20240917);
+    // Sizes as they come: small, photo-sized, anywhere in the unsigned and signed 32-bit ranges.
+    const auto size = [&random]() -> int64_t {
+        switch (random() % 4) {
+        case 0:
+            return static_cast<int64_t>(random() % 20) + 1;
+        case 1:
+            return static_cast<int64_t>(random() % 20000) + 1;
+        case 2:
+            return static_cast<int64_t>(static_cast<uint32_t>(random()));
+        default:
+            return static_cast<int64_t>(static_cast<int32_t>(random()));
+        }
+    };
+    // Percentages as typed (tenths and hundredths), plain fractions, and any finite positive double.
+    const auto percent = [&random]() -> double {
+        switch (random() % 3) {
+        case 0:
+            return static_cast<double>(random() % 100000 + 1) / (random() % 2 ? 10.0 : 100.0);
+        case 1:
+            return std::uniform_real_distribution<double>(0.0, 400.0)(random);
+        default: {
+            double value = 0;
+            do
+                value = std::bit_cast<double>(random() >> 1);
+            while (!std::isfinite(value));
+            return value;
+        }
+        }
+    };
+    int mismatches = 0;
+    for (int i = 0; i < 300000 && mismatches < 10; ++i) {
+        const int64_t w = size(), h = size(), boxW = size(), boxH = size();
+        const double wp = percent(), hp = percent();
+        if (BoxFitRule(w, h, boxW, boxH) != NativeBoxFit(w, h, boxW, boxH)) {
+            ADD_FAILURE() << "box-fit " << w << "x" << h << " in " << boxW << "x" << boxH;
+            ++mismatches;
+        }
+        if (PercentRule(w, h, wp, hp) != NativePercent(w, h, wp, hp)) {
+            ADD_FAILURE() << "percent " << w << "x" << h << " at " << wp << ", " << hp;
+            ++mismatches;
+        }
+    }
+}
+#endif
