@@ -233,6 +233,8 @@ std::string CliHelpText() {
            "Przebieg:\n"
            "  --dry-run           nic nie zapisuje; wypisuje dla każdego zdjęcia:\n"
            "                      ŹRÓDŁO<TAB>SZERxWYS<TAB>NOWA_SZERxNOWA_WYS<TAB>NOWY_PLIK\n"
+           "                      (w ścieżkach tabulator, nowy wiersz, powrót karetki i \\ są\n"
+           "                      zapisane jako \\t, \\n, \\r i \\\\)\n"
            "  --jobs N            liczba wątków (domyślnie jeden na rdzeń)\n"
            "  --help, -h          ta pomoc\n"
            "  --                  koniec opcji (dla plików o nazwie zaczynającej się od -)\n"
