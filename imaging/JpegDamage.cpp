@@ -12,6 +12,8 @@
 namespace zorvanta {
 namespace {
 
+constexpr long kMaxCheckMemory = 1L << 30; // 1 GiB: a progressive photo of about 180 megapixels
+
 struct Errors {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -55,6 +57,9 @@ bool DecodeAll(std::FILE* file) {
         return false;
     }
     jpeg_create_decompress(&info);
+    // A progressive file keeps every coefficient in memory; past this bound libjpeg stops with an error
+    // instead of taking what a hostile header asks for.
+    info.mem->max_memory_to_use = kMaxCheckMemory;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     info.scale_num = 1;

@@ -234,6 +234,14 @@ TEST(SourceFiles, JpegWarningsAreRefusedOnlyWhenTheyCostPixels) {
         }
     }
     EXPECT_TRUE(JpegDecodesWhole(folder / "sequential.jpg"));
+    // A harmless warning in a progressive file whose header claims 60000 x 60000: judging it would take
+    // some 20 GB of coefficients, so it is refused rather than allowed to take them.
+    Bytes huge = Inserted(progressive, MarkerAt(progressive, 0xDA), stray);
+    const std::size_t frame = MarkerAt(huge, 0xC2);
+    for (const std::size_t at : {frame + 5, frame + 7})
+        huge[at] = 0xEA, huge[at + 1] = 0x60; // 60000, big-endian
+    WriteBytes(folder / "huge.jpg", huge);
+    EXPECT_FALSE(JpegDecodesWhole(folder / "huge.jpg"));
     WriteBytes(folder / "text.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'J', 'P', 'E', 'G'});
     EXPECT_FALSE(JpegDecodesWhole(folder / "text.jpg"));
 }
