@@ -1,5 +1,7 @@
 #include "app/ListBox.h"
 
+#include "photolist/PathTextWindow.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -29,7 +31,7 @@ zorvanta::PhotoListModel ListBox::ListState() const {
     const int rows = count();
     model.items.reserve(rows);
     for (int row = 0; row < rows; ++row)
-        model.items.push_back(item(row)->text().toStdString());
+        model.items.push_back(PathBytes(item(row)->text()));
     model.selected.assign(rows, false);
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
@@ -50,7 +52,7 @@ void ListBox::SetListState(const zorvanta::PhotoListModel& model) {
         QStringList texts;
         texts.reserve(rows);
         for (const std::string& text : model.items)
-            texts << QString::fromStdString(text);
+            texts << PathText(text);
         addItems(texts);
     } else if (rows > 0) {
         // Texts replaced quietly, then one notice for the whole list in place of one per entry: a long
@@ -59,7 +61,7 @@ void ListBox::SetListState(const zorvanta::PhotoListModel& model) {
         {
             const QSignalBlocker quiet(items);
             for (int row = 0; row < rows; ++row) {
-                const QString text = QString::fromStdString(model.items[row]);
+                const QString text = PathText(model.items[row]);
                 if (item(row)->text() != text)
                     item(row)->setText(text);
             }

@@ -6,6 +6,7 @@
 #include "app/ProgramConstants.h"
 #include "app/RadioGroup.h"
 #include "app/ZorvantaApplication.h"
+#include "photolist/PathTextWindow.h"
 #include "photolist/PhotoListWindow.h"
 
 #include <QAction>
@@ -606,7 +607,7 @@ QStringList TForm1::DroppedLocalPaths(const QMimeData* data) {
     if (data && data->hasUrls()) {
         for (const QUrl& url : data->urls()) {
             if (url.isLocalFile())
-                paths << url.toLocalFile();
+                paths << DroppedPathText(url);
         }
     }
     return paths;

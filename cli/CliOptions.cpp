@@ -260,6 +260,8 @@ std::string CliHelpText() {
            "Przebieg:\n"
            "  --dry-run           nic nie zapisuje; wypisuje dla każdego zdjęcia:\n"
            "                      ŹRÓDŁO<TAB>SZERxWYS<TAB>NOWA_SZERxNOWA_WYS<TAB>NOWY_PLIK\n"
+           "                      (w ścieżkach tabulator, nowy wiersz, powrót karetki i \\ są\n"
+           "                      zapisane jako \\t, \\n, \\r i \\\\)\n"
            "  --jobs N            liczba wątków (domyślnie jeden na rdzeń)\n"
            "  --skip-existing     pomija zdjęcie, którego nowy plik już istnieje (ponowiona przerwana\n"
            "                      praca robi tylko resztę; nowy plik powstaje w całości albo wcale)\n"

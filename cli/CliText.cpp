@@ -8,9 +8,34 @@ int CliExitCode(std::size_t failureCount) {
     return failureCount == 0 ? kCliExitWritten : kCliExitFailed;
 }
 
+std::string EscapeDryRunField(const std::string& field) {
+    std::string escaped;
+    escaped.reserve(field.size());
+    for (const char ch : field) {
+        switch (ch) {
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        default:
+            escaped += ch;
+        }
+    }
+    return escaped;
+}
+
 std::string FormatDryRunLine(const CliPhoto& photo) {
-    return photo.sourcePath + '\t' + std::to_string(photo.width) + 'x' + std::to_string(photo.height) + '\t' +
-           std::to_string(photo.newWidth) + 'x' + std::to_string(photo.newHeight) + '\t' + photo.outputPath;
+    return EscapeDryRunField(photo.sourcePath) + '\t' + std::to_string(photo.width) + 'x' +
+           std::to_string(photo.height) + '\t' + std::to_string(photo.newWidth) + 'x' +
+           std::to_string(photo.newHeight) + '\t' + EscapeDryRunField(photo.outputPath);
 }
 
 std::string FormatFailureLine(const std::string& path, const std::string& reason) {

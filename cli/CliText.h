@@ -24,7 +24,11 @@ inline constexpr int kCliExitUsage = 2;
 // 0 when nothing failed, 1 otherwise.
 int CliExitCode(std::size_t failureCount);
 
-// "SOURCE\tWxH\tNWxNH\tOUTPUT", the --dry-run line (no line end).
+// A path as a field of a --dry-run line: tab, line feed, carriage return and backslash written as the
+// sequences \t, \n, \r and \\, so that every line has exactly four fields; other bytes as they are.
+std::string EscapeDryRunField(const std::string& field);
+
+// "SOURCE\tWxH\tNWxNH\tOUTPUT", the --dry-run line (no line end), the paths escaped.
 std::string FormatDryRunLine(const CliPhoto& photo);
 
 // "zorvanta-cli: FILE: REASON", one failure on standard error (no line end).

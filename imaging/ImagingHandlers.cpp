@@ -10,6 +10,7 @@
 #include "imaging/PhotoJob.h"
 #include "imaging/TFixedStreamAdapter.h"
 #include "imaging/TForm5.h"
+#include "photolist/PathTextWindow.h"
 #include "photolist/PhotoRecord.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ RenderSettings ReadRenderSettings(const TForm1& form) {
     settings.affix = form.Edit6->text().toStdString();
     settings.position = form.RadioGroup2->ItemIndex() == 1 ? zorvanta::AffixPosition::AtStart
                                                            : zorvanta::AffixPosition::AtEnd;
-    settings.folderText = form.Edit5->text().toStdString();
+    settings.folderText = PathBytes(form.Edit5->text());
     const int formatItem = form.ComboBox1->currentIndex();
     settings.format = formatItem >= 0 && formatItem <= 3 ? static_cast<zorvanta::OutputFormat>(formatItem)
                                                          : zorvanta::OutputFormat::Jpg;
@@ -83,7 +84,7 @@ zorvanta::PhotoJob MakePhotoJob(const std::string& record, const RenderSettings&
 }
 
 std::string RecordAt(const TForm1& form, int index) {
-    return form.LListBox1->item(index)->text().toStdString();
+    return PathBytes(form.LListBox1->item(index)->text());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "imaging/ImagingLayer.h"
 
+#include "imaging/BmpHeader.h"
 #include "imaging/ImagingStartup.h"
+#include "imaging/JpegDamage.h"
+#include "imaging/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +22,8 @@ namespace zorvanta {
 struct Image::Header {
     vips::VImage image;
     bool consumed = false; // a sequential image can be read once; later draws open the file again
+    // JPEG: any libjpeg warning fails the load, until the file is found to decode whole despite them.
+    VipsFailOn jpegFailOn = VIPS_FAIL_ON_WARNING;
 };
 
 namespace {
@@ -63,24 +68,29 @@ Status StatusFromErrno(int err) {
     }
 }
 
-// Reads the first bytes of the file to pick the loader; only the accepted formats get one.
-Status ReadSignature(const std::string& path, unsigned char* buf, std::size_t size, std::size_t& got) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return StatusFromErrno(errno) == Status::AccessDenied ? Status::AccessDenied : Status::FileNotFound;
-    const ssize_t n = ::read(fd, buf, size);
+// Reads the first bytes of the file to pick the loader; only the accepted formats get one. Only a
+// regular file is read: a pipe, socket or device is no image.
+Status ReadSignature(const std::string& path, unsigned char* buf, std::size_t size, std::size_t& got,
+                     std::uint64_t& fileSize) {
+    const RegularFile file = OpenRegularFile(path);
+    switch (file.result) {
+    case RegularFileOpen::Opened:
+        break;
+    case RegularFileOpen::NotRegular:
+        return Status::UnknownImageFormat;
+    case RegularFileOpen::AccessDenied:
+        return Status::AccessDenied;
+    case RegularFileOpen::NotFound:
+        return Status::FileNotFound;
+    }
+    const ssize_t n = ::read(file.fd, buf, size);
     const int err = errno;
-    ::close(fd);
+    ::close(file.fd);
     if (n < 0)
         return StatusFromErrno(err) == Status::AccessDenied ? Status::AccessDenied : Status::FileNotFound;
     got = static_cast<std::size_t>(n);
+    fileSize = file.size;
     return Status::Ok;
-}
-
-std::int32_t ReadLe32(const unsigned char* p) {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 vips::VOption* LoadOptions(VipsFailOn failOn = VIPS_FAIL_ON_ERROR) {
@@ -88,13 +98,13 @@ vips::VOption* LoadOptions(VipsFailOn failOn = VIPS_FAIL_ON_ERROR) {
     return vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", failOn);
 }
 
-vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jpegShrink = 1) {
+vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jpegShrink = 1,
+                            VipsFailOn jpegFailOn = VIPS_FAIL_ON_WARNING) {
     switch (format) {
     case SourceFormat::Jpeg:
         // libjpeg only warns of damaged image data ("premature end of data segment") and fills the rest
-        // with grey, so for JPEG a warning is a failure too.
-        return vips::VImage::jpegload(path.c_str(),
-                                      LoadOptions(VIPS_FAIL_ON_WARNING)->set("shrink", jpegShrink));
+        // with grey, so for JPEG a warning is a failure too, unless JpegDecodesWhole cleared the file.
+        return vips::VImage::jpegload(path.c_str(), LoadOptions(jpegFailOn)->set("shrink", jpegShrink));
     case SourceFormat::Png:
         return vips::VImage::pngload(path.c_str(), LoadOptions());
     case SourceFormat::Gif:
@@ -180,9 +190,10 @@ struct GFreeDeleter {
 
 Image::Image(const std::string& path) : path_(path) {
     EnsureImagingInitialised();
-    unsigned char sig[32] = {};
+    unsigned char sig[kBmpHeadBytes] = {};
     std::size_t got = 0;
-    status_ = ReadSignature(path, sig, sizeof sig, got);
+    std::uint64_t fileSize = 0;
+    status_ = ReadSignature(path, sig, sizeof sig, got, fileSize);
     if (status_ != Status::Ok)
         return;
     format_ = SniffFormat(sig, got);
@@ -191,24 +202,26 @@ Image::Image(const std::string& path) : path_(path) {
         return;
     }
     if (format_ == SourceFormat::Bmp) {
-        // The BMP loader decodes everything at once, so the size comes from the file header itself.
-        if (got < 26) {
+        // The BMP loader decodes everything at once, so the size comes from the file's headers themselves.
+        const std::optional<BmpSize> size = ReadBmpSize(sig, got, fileSize);
+        if (!size) {
             status_ = Status::CorruptImage;
             return;
         }
-        const std::int64_t w = ReadLe32(sig + 18);
-        const std::int64_t h = std::abs(static_cast<std::int64_t>(ReadLe32(sig + 22)));
-        if (w < 1 || h < 1 || w > VIPS_MAX_COORD || h > VIPS_MAX_COORD) {
-            status_ = Status::CorruptImage;
-            return;
-        }
-        width_ = static_cast<int>(w);
-        height_ = static_cast<int>(h);
+        width_ = size->width;
+        height_ = size->height;
         return;
     }
     try {
         header_ = std::make_unique<Header>();
-        header_->image = OpenWithLoader(format_, path);
+        try {
+            header_->image = OpenWithLoader(format_, path);
+        } catch (const vips::VError&) {
+            if (format_ != SourceFormat::Jpeg || !JpegDecodesWhole(path))
+                throw;
+            header_->jpegFailOn = VIPS_FAIL_ON_ERROR;
+            header_->image = OpenWithLoader(format_, path, 1, header_->jpegFailOn);
+        }
         width_ = header_->image.width();
         height_ = header_->image.height();
         if (header_->image.get_typeof(VIPS_META_ORIENTATION) != 0) {
@@ -353,8 +366,8 @@ vips::VImage ResizeCentred(vips::VImage in, int width, int height, Interpolation
 // Decodes the source scaled to width x height (of the oriented picture) into ARGB pixels. Fully
 // transparent pixels come out transparent black whatever colour the file keeps under them, as the
 // interpolating methods give them.
-Status RenderScaled(const Image& source, vips::VImage* header, int width, int height, InterpolationMode mode,
-                    std::vector<std::uint32_t>& out) {
+Status RenderScaled(const Image& source, vips::VImage* header, VipsFailOn jpegFailOn, int width, int height,
+                    InterpolationMode mode, std::vector<std::uint32_t>& out) {
     const int orientation = source.Orientation();
     const int storedW = SwapsSides(orientation) ? height : width;
     const int storedH = SwapsSides(orientation) ? width : height;
@@ -376,7 +389,7 @@ Status RenderScaled(const Image& source, vips::VImage* header, int width, int he
     if (header != nullptr && shrink == 1)
         in = *header;
     else
-        in = OpenWithLoader(source.Format(), source.Path(), shrink);
+        in = OpenWithLoader(source.Format(), source.Path(), shrink, jpegFailOn);
 
     // The stored-orientation RGBA pixels: picked by hand, or libvips' own buffer (not copied).
     std::vector<unsigned char> sampled;
@@ -436,8 +449,19 @@ Status Graphics::DrawImage(const Image& source, int x, int y, int width, int hei
             header = &source.header_->image;
             source.header_->consumed = true;
         }
+        const VipsFailOn jpegFailOn = source.header_ ? source.header_->jpegFailOn : VIPS_FAIL_ON_WARNING;
         std::vector<std::uint32_t> pixels;
-        const Status status = RenderScaled(source, header, width, height, mode_, pixels);
+        Status status;
+        try {
+            status = RenderScaled(source, header, jpegFailOn, width, height, mode_, pixels);
+        } catch (const vips::VError&) {
+            // A warning met only in the image data: draw again if it cost no pixel.
+            if (source.Format() != SourceFormat::Jpeg || jpegFailOn != VIPS_FAIL_ON_WARNING ||
+                !JpegDecodesWhole(source.Path()))
+                throw;
+            source.header_->jpegFailOn = VIPS_FAIL_ON_ERROR;
+            status = RenderScaled(source, nullptr, VIPS_FAIL_ON_ERROR, width, height, mode_, pixels);
+        }
         if (status != Status::Ok)
             return status;
         for (int row = std::max(0, -y); row < height && y + row < target_.Height(); ++row)

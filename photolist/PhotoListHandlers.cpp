@@ -6,6 +6,7 @@
 #include "app/ListBox.h"
 #include "imaging/PhotoJob.h"
 #include "photolist/ListEditing.h"
+#include "photolist/PathTextWindow.h"
 #include "photolist/PhotoListWindow.h"
 #include "photolist/PhotoRecord.h"
 #include "photolist/PhotoSources.h"
@@ -52,7 +53,7 @@ constexpr qint64 MessageLoopStepMs = 50;
 } // namespace
 
 QString TForm1::ExtractTag(const QString& record, const QString& tag) const {
-    return QString::fromStdString(zorvanta::ExtractTag(record.toStdString(), tag.toStdString()));
+    return PathText(zorvanta::ExtractTag(PathBytes(record), tag.toStdString()));
 }
 
 void TForm1::BitBtn1Click() {
@@ -61,7 +62,8 @@ void TForm1::BitBtn1Click() {
     std::unique_ptr<QFileDialog> dialog = MakeOpenDialog1();
     if (dialog->exec() != QDialog::Accepted)
         return;
-    PendingFiles << dialog->selectedFiles();
+    for (const QString& path : dialog->selectedFiles())
+        PendingFiles << ChosenPathText(path);
     dialog.reset();
     AddPendingPhotos();
 }
@@ -73,7 +75,7 @@ void TForm1::BitBtn8Click() {
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     const QString folder =
-        QString::fromStdString(zorvanta::FolderText(dialog->selectedFiles().first().toStdString()));
+        PathText(zorvanta::FolderText(PathBytes(ChosenPathText(dialog->selectedFiles().first()))));
     dialog.reset();
     LastFolder = folder;
     ScanFolder(folder);
@@ -86,20 +88,20 @@ void TForm1::HandleDroppedFiles(const QStringList& paths) {
     std::vector<std::string> dropped;
     dropped.reserve(paths.size());
     for (const QString& path : paths)
-        dropped.push_back(path.toStdString());
+        dropped.push_back(PathBytes(path));
     std::vector<std::string> queued;
     zorvanta::QueueDroppedPaths(dropped, queued);
     for (const std::string& path : queued)
-        PendingFiles << QString::fromStdString(path);
+        PendingFiles << PathText(path);
     AddPendingPhotos();
 }
 
 void TForm1::ScanFolder(const QString& folder) {
     std::vector<std::string> found;
-    zorvanta::ScanFolder(folder.toStdString(), found);
+    zorvanta::ScanFolder(PathBytes(folder), found);
     PendingFiles.reserve(PendingFiles.size() + static_cast<qsizetype>(found.size()));
     for (const std::string& path : found)
-        PendingFiles << QString::fromStdString(path);
+        PendingFiles << PathText(path);
 }
 
 void TForm1::AddPendingPhotos() {
@@ -119,7 +121,7 @@ void TForm1::AddPendingPhotos() {
     QElapsedTimer sinceStep;
     sinceStep.start();
     for (qsizetype i = 0; i < PendingFiles.size(); ++i) {
-        const std::string path = PendingFiles.at(i).toStdString();
+        const std::string path = PathBytes(PendingFiles.at(i));
         if (!zorvanta::HasAcceptedExtension(path))
             continue;
         const zorvanta::ImageHeader header = zorvanta::ReadImageHeader(path);
@@ -134,7 +136,7 @@ void TForm1::AddPendingPhotos() {
         values.percentMode = RadioButton2->isChecked();
         const zorvanta::NewSize size = zorvanta::NewSizeWhenAdded(
             static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height), values);
-        newRows << QString::fromStdString(
+        newRows << PathText(
             zorvanta::ComposePhotoRecord(path, header.width, header.height, size.width, size.height));
         if (sinceStep.elapsed() >= MessageLoopStepMs) {
             appendNewRows();
@@ -150,8 +152,8 @@ void TForm1::AddPendingPhotos() {
         return;
     }
     if (Edit5->text().isEmpty()) {
-        const std::string first = LListBox1->item(0)->text().toStdString();
-        Edit5->setText(QString::fromStdString(zorvanta::FolderOfPath(zorvanta::PathFromRecord(first))));
+        const std::string first = PathBytes(LListBox1->item(0)->text());
+        Edit5->setText(PathText(zorvanta::FolderOfPath(zorvanta::PathFromRecord(first))));
     }
     BitBtn6->setEnabled(true);
 }

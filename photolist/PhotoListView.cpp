@@ -4,6 +4,7 @@
 
 #include "app/DesignLook.h"
 #include "app/ListBox.h"
+#include "photolist/PathTextWindow.h"
 #include "photolist/PhotoListWindow.h"
 #include "photolist/PhotoRecord.h"
 #include "photolist/PhotoSources.h"
@@ -65,7 +66,8 @@ void KeepFirstSectionFilling(QHeaderView* header) {
 
 void TForm1::LListBox1DrawItem(QPainter* painter, const QStyleOptionViewItem& option, int index) {
     const QListWidgetItem* entry = LListBox1->item(index);
-    const std::string record = entry ? entry->text().toStdString() : std::string();
+    // The only place a path becomes readable text: bytes that are not UTF-8 are drawn as U+FFFD.
+    const std::string record = entry ? PathBytes(entry->text()) : std::string();
     const QString name = QString::fromStdString(zorvanta::FileNameOfPath(zorvanta::PathFromRecord(record)));
     const QString size = QString::fromStdString(zorvanta::ExtractTag(record, "<w>") + "x" +
                                                 zorvanta::ExtractTag(record, "<h>"));

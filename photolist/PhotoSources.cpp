@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <set>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace zorvanta {
@@ -26,13 +26,26 @@ bool IsFolder(const fs::path& path) {
     return fs::is_directory(fs::status(path, ec));
 }
 
+// A folder as the file system knows it, whatever the path (or links) that lead to it.
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId&) const = default;
+};
+
+// `descent` holds the folders from the walk's start down to this one's parent. A folder already on it is
+// not entered again: a link back up would walk forever, but a folder reached once more by another way
+// (a link to a sibling, say) is walked again, so no folder is left out.
 void WalkFolder(const std::string& folder, std::vector<std::string>& pendingFiles,
-                std::set<fs::path>& entered) {
-    std::error_code ec;
-    const fs::path resolved = fs::canonical(fs::path(folder), ec);
-    if (ec || !entered.insert(resolved).second) {
+                std::vector<FolderId>& descent) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
         return;
-    }
+    const FolderId id{info.st_dev, info.st_ino};
+    if (std::find(descent.begin(), descent.end(), id) != descent.end())
+        return;
+    descent.push_back(id);
+    std::error_code ec;
     std::vector<std::string> names;
     fs::directory_iterator it(fs::path(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -43,11 +56,12 @@ void WalkFolder(const std::string& folder, std::vector<std::string>& pendingFile
     for (const std::string& name : names) {
         const std::string path = folder + name;
         if (IsFolder(path)) {
-            WalkFolder(path + "/", pendingFiles, entered);
+            WalkFolder(path + "/", pendingFiles, descent);
         } else {
             pendingFiles.push_back(path);
         }
     }
+    descent.pop_back();
 }
 
 } // namespace
@@ -86,8 +100,8 @@ std::string FolderText(const std::string& folder) {
 }
 
 void ScanFolder(const std::string& folder, std::vector<std::string>& pendingFiles) {
-    std::set<fs::path> entered;
-    WalkFolder(folder, pendingFiles, entered);
+    std::vector<FolderId> descent;
+    WalkFolder(folder, pendingFiles, descent);
 }
 
 void QueueDroppedPaths(const std::vector<std::string>& dropped, std::vector<std::string>& pendingFiles) {

@@ -25,9 +25,10 @@ std::string FolderText(const std::string& folder);
 
 // Appends to pendingFiles the path of every file in folder and, depth-first, in every folder below it: a
 // subfolder's content enters at the place where the subfolder is met. Entries of each folder are taken in
-// byte order of their names; hidden entries are included. Links to folders are followed, but a folder
-// already entered in this walk (the same folder after resolving links) is not entered again, so a link
-// cycle ends. A folder that cannot be read contributes nothing. folder must end in '/'; paths are composed
+// byte order of their names; hidden entries are included. Links to folders are followed, but a folder that
+// is already on the way down from the start (the same folder, by device and inode) is not entered again:
+// that ends every link cycle, and a folder reached by two ways is walked under both. A folder that cannot
+// be read contributes nothing. folder must end in '/'; paths are composed
 // as folder + name, keeping the folder text as given.
 void ScanFolder(const std::string& folder, std::vector<std::string>& pendingFiles);
 

@@ -22,6 +22,7 @@ if [[ ! -d $build/corpus/ImageLoad ]]; then
   mkdir -p "$build/corpus/ImageLoad" "$build/seeds"
   "$build/fuzz/fixtures/make-fixtures" "$build/seeds" >/dev/null
   for f in "$build"/seeds/*; do
+    [[ -f $f ]] || continue # not the named pipe of the set: reading it would block
     printf '\x08\x01' | cat - "$f" >"$build/corpus/ImageLoad/$(basename "$f" | md5sum | cut -c1-16)"
   done
 fi

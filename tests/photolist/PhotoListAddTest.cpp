@@ -3,6 +3,7 @@
 #include "app/ListBox.h"
 #include "app/TForm1.h"
 #include "imaging/OutputWriter.h"
+#include "photolist/PathTextWindow.h"
 #include "photolist/PhotoListWindow.h"
 #include "photolist/PhotoRecord.h"
 #include "tests/app/MainWindowAtFirstStart.h"
@@ -56,7 +57,7 @@ QStringList Entries(const TForm1& form, const std::string& root) {
     QStringList entries;
     for (int row = 0; row < form.LListBox1->count(); ++row) {
         zorvanta::PhotoRecordFields fields;
-        const std::string record = form.LListBox1->item(row)->text().toStdString();
+        const std::string record = PathBytes(form.LListBox1->item(row)->text());
         if (!zorvanta::ParsePhotoRecord(record, fields)) {
             entries << QStringLiteral("unreadable: ") + QString::fromStdString(record);
             continue;
@@ -64,7 +65,7 @@ QStringList Entries(const TForm1& form, const std::string& root) {
         const std::string path =
             fields.path.rfind(root, 0) == 0 ? fields.path.substr(root.size()) : fields.path;
         entries << QStringLiteral("%1 %2x%3 %4x%5")
-                       .arg(QString::fromStdString(path))
+                       .arg(PathText(path))
                        .arg(fields.width)
                        .arg(fields.height)
                        .arg(fields.newWidth)
@@ -308,6 +309,41 @@ private Q_SLOTS:
         chooser = MakeFolderChooser(form.get(), QString::fromStdString(root + "missing/"),
                                     FolderChooserUse::AddPhotos);
         QVERIFY(chooser->directory().absolutePath() != QString::fromStdString(root + "missing"));
+    }
+
+    void namesThatAreNotUtf8ReachTheListWhole() {
+        // Latin-2 bytes, as an old camera card names its files: "kartą" and "ąć".
+        const std::string folder = "kart\xB1/";
+        MakePhoto(folder + "\xB1\xE6.png", 40, 30);
+        MakePhoto(folder + "b.png", 30, 40);
+        MakePhoto(folder + "sub/\xB1.jpg", 20, 10, ".jpg");
+
+        // The walk of a chosen folder, a drop of one file, and a file as the open dialog gives it back:
+        // as text with replacement characters in place of the bytes.
+        form->ScanFolder(PathText(root + folder + "sub/"));
+        form->AddPendingPhotos();
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded(
+            "file://" + QByteArray::fromStdString(root + folder + "\xB1\xE6.png").toPercentEncoding("/"))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(form.get(), &enter);
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(form.get(), &drop);
+        const QString shownByDialog = QString::fromStdString(root + folder + "b.png");
+        QVERIFY(shownByDialog.contains(QChar(0xFFFD)));
+        form->PendingFiles << ChosenPathText(shownByDialog);
+        form->AddPendingPhotos();
+
+        QCOMPARE(Entries(*form, root), (QStringList{
+                                           PathText(folder + "sub/\xB1.jpg 20x10 100x50"),
+                                           PathText(folder + "\xB1\xE6.png 40x30 100x75"),
+                                           PathText(folder + "b.png 30x40 75x100"),
+                                       }));
+        QCOMPARE(PathBytes(form->Edit5->text()), root + folder + "sub/");
+        // A name the dialog shows for two files can't be told apart: it stays as shown.
+        MakePhoto(folder + "\xB2\xE6.png", 40, 30);
+        const QString ambiguous = QString::fromStdString(root + folder + "\xB1\xE6.png");
+        QCOMPARE(ChosenPathText(ambiguous), ambiguous);
     }
 };
 

@@ -108,3 +108,22 @@ TEST_F(FolderWalk, DropQueuesInDropOrderWithFolderContentAtItsPlace) {
     };
     EXPECT_EQ(pending, expected);
 }
+
+TEST_F(FolderWalk, EveryFolderIsWalkedWhicheverLinkToItComesFirst) {
+    const fs::path pair = base / "pair";
+    fs::create_directories(pair / "z_real");
+    std::ofstream(pair / "z_real" / "x.jpg") << "x";
+    std::ofstream(pair / "z_real" / "\xB1\xE6.jpg") << "x"; // Latin-2 bytes: no valid UTF-8
+    fs::create_directory_symlink(pair / "z_real", pair / "a_link");
+    fs::create_directory_symlink(pair, pair / "z_real" / "up"); // a cycle through the linked folder
+    std::vector<std::string> pending;
+    const std::string top = pair.string() + "/";
+    ScanFolder(top, pending);
+    const std::vector<std::string> expected = {
+        top + "a_link/x.jpg",
+        top + "a_link/\xB1\xE6.jpg",
+        top + "z_real/x.jpg",
+        top + "z_real/\xB1\xE6.jpg",
+    };
+    EXPECT_EQ(pending, expected);
+}

@@ -8,6 +8,7 @@
 #include "app/ZorvantaApplication.h"
 #include "imaging/OutputNaming.h"
 #include "imaging/PhotoJob.h"
+#include "photolist/PathTextWindow.h"
 #include "photolist/PhotoRecord.h"
 #include "photolist/PhotoSources.h"
 #include "settings/WindowSettingsWindow.h"
@@ -32,6 +33,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -109,14 +112,20 @@ QString Describe(const QList<BoxCatcher::Box>& boxes) {
     return parts.join(" | ");
 }
 
+// The bytes of a regular file (a named pipe is never opened: that would wait for a writer). Paths and
+// names go by their bytes, so that a name that is not UTF-8 counts too.
 QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const std::string bytes = PathBytes(path);
+    if (!std::filesystem::is_regular_file(bytes))
+        return {};
+    std::ifstream in(bytes, std::ios::binary);
+    return QByteArray::fromStdString({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 QStringList NamesIn(const QString& folder) {
-    QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(PathBytes(folder)))
+        names << PathText(entry.path().filename().string());
     names.sort();
     return names;
 }
@@ -205,7 +214,7 @@ private Q_SLOTS:
         for (const Fixture& f : listed)
             expected << QString::fromStdString(f.name);
         for (int row = 0; row < form->LListBox1->count(); ++row) {
-            const std::string record = form->LListBox1->item(row)->text().toStdString();
+            const std::string record = PathBytes(form->LListBox1->item(row)->text());
             // The path comes back from the record whole, '<' and '>' included.
             const std::string path = PathFromRecord(record);
             shown << QString::fromStdString(FileNameOfPath(path));
@@ -339,7 +348,7 @@ private Q_SLOTS:
             QVERIFY(ParsePhotoRecord(form->LListBox1->item(row)->text().toStdString(), fields));
             const std::string output = ComposeOutputPath(SourcePath(f), "_n", AffixPosition::AtEnd,
                                                          out.toStdString() + "/", outputFormat);
-            expected << QString::fromStdString(FileNameOfPath(output));
+            expected << PathText(FileNameOfPath(output));
             const ImageHeader header = ReadImageHeader(output);
             QVERIFY2(header.status == Status::Ok, output.c_str());
             QCOMPARE(QSize(header.width, header.height), QSize(fields.newWidth, fields.newHeight));

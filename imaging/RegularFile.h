@@ -1,0 +1,26 @@
+#pragma once
+
+// Opening a photo for reading. Only a regular file (after following links) is opened: a named pipe would
+// block the first read until something writes to it, and a device or socket is no photo either.
+
+#include <cstdint>
+#include <string>
+
+namespace zorvanta {
+
+enum class RegularFileOpen {
+    Opened,
+    NotFound,     // missing, a folder on the way is missing, or a folder itself (no file)
+    AccessDenied, // no permission to read it
+    NotRegular,   // a pipe, socket or device: never opened for reading
+};
+
+struct RegularFile {
+    RegularFileOpen result = RegularFileOpen::NotFound;
+    int fd = -1;            // open for reading when result is Opened (the caller closes it)
+    std::uint64_t size = 0; // the file's size in bytes when opened
+};
+
+RegularFile OpenRegularFile(const std::string& path);
+
+} // namespace zorvanta
