@@ -14,13 +14,16 @@ std::unique_ptr<QFileDialog> MakeFolderChooser(QWidget* parent, const QString& s
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     if (use == FolderChooserUse::AddPhotos) {
         // A folder is picked in the view only: Qt's own dialog (a desktop's native one brings its own
-        // path field) with its file-name row hidden. The hidden field still follows the picked folder,
-        // which is what the dialog returns.
+        // path field) with its file-name row hidden. The hidden field holds the folder picked in the view,
+        // which is what the dialog returns (the dialog itself fills only a field that is shown).
         dialog->setOption(QFileDialog::ReadOnly, true);
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-        for (const char* name : {"fileNameEdit", "fileNameLabel"}) {
-            if (QWidget* row = dialog->findChild<QWidget*>(QString::fromLatin1(name)))
-                row->hide();
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel")))
+            label->hide();
+        if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            field->hide();
+            QObject::connect(dialog.get(), &QFileDialog::currentChanged, field,
+                             [field](const QString& folder) { field->setText(folder); });
         }
     }
     if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
