@@ -1,10 +1,16 @@
 #include "app/DesignLook.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+#include <algorithm>
 
 QColor ColorFromBgr(quint32 bbggrr) {
     return QColor(int(bbggrr & 0xFF), int((bbggrr >> 8) & 0xFF), int((bbggrr >> 16) & 0xFF));
@@ -44,15 +50,16 @@ QIcon ProgramIcon() {
     return SvgIcon(QStringLiteral(":/icons/zorvanta.svg"), {16, 24, 32, 48, 64, 128});
 }
 
-void InstallFontSubstitutes() {
+void InstallFontSubstitutes(const QString& wineFontsFolder) {
     static bool installed = false;
     if (installed)
         return;
     installed = true;
     // Debian's fonts-wine keeps its faces out of the system font path; load its Tahoma for this program.
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        if (QFile::exists(QString::fromLatin1(file)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
+        const QString path = wineFontsFolder + QLatin1Char('/') + QString::fromLatin1(file);
+        if (QFile::exists(path))
+            QFontDatabase::addApplicationFont(path);
     }
     const QStringList families = QFontDatabase::families();
     auto substitute = [&](const QString& designed, const QString& local) {
@@ -62,6 +69,34 @@ void InstallFontSubstitutes() {
     substitute(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
     substitute(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
     substitute(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+int CaptionShortfall(const QWidget* control, int width) {
+    QString text;
+    int room = 0;
+    const auto* check = qobject_cast<const QCheckBox*>(control);
+    const auto* radio = qobject_cast<const QRadioButton*>(control);
+    if (check || radio) {
+        QStyleOptionButton option;
+        option.initFrom(control);
+        option.rect.setWidth(width);
+        text = option.text = check ? check->text() : radio->text();
+        const auto contents = check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        room = control->style()->subElementRect(contents, &option, control).width();
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(control);
+        option.rect.setWidth(width);
+        text = option.text = group->title();
+        option.textAlignment = group->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title =
+            control->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, control);
+        room = width - title.left();
+    } else {
+        return 0;
+    }
+    return std::max(0, control->fontMetrics().horizontalAdvance(text) - room);
 }
 
 QFont DesignFont(const QString& family, int pixelHeight) {

@@ -26,8 +26,15 @@ QIcon ProgramIcon();
 // Makes the designed font names usable where the Windows fonts are missing: Tahoma from the Wine fonts
 // when they are installed (a Tahoma-compatible face), otherwise DejaVu Sans; Verdana as DejaVu Sans
 // (a face of the same wide, open design); Arial as Liberation Sans (same metrics). Call once the
-// application object exists.
-void InstallFontSubstitutes();
+// application object exists; the first call counts. wineFontsFolder is where Debian's fonts-wine puts
+// its faces (another folder hides them, as on a machine without that package).
+void InstallFontSubstitutes(const QString& wineFontsFolder = QStringLiteral("/usr/share/wine/fonts"));
+
+class QWidget;
+
+// How many pixels the caption of a check box, a radio button or a group box lacks at the given width, in
+// the control's font and style (0 when it fits, and for other controls).
+int CaptionShortfall(const QWidget* control, int width);
 
 // A font of the design: family and height in pixels.
 QFont DesignFont(const QString& family, int pixelHeight);

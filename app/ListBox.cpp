@@ -2,6 +2,8 @@
 
 #include "photolist/PathTextWindow.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -106,6 +108,16 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // Shift+F10 is the keyboard's other context-menu key: the menu opens at the focused entry, as it
+        // does for the menu key.
+        const QRect focused = visualItemRect(currentItem());
+        const QPoint at = viewport()->mapTo(this, focused.isValid() ? focused.center() : QPoint(0, 0));
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
     const int rowBefore = currentRow();
     const QItemSelection selectionBefore = selectionModel()->selection();
     QListWidget::keyPressEvent(event);

@@ -8,7 +8,7 @@
 //
 // - Click is raised when the user changes the selection (a left click on an entry, or a key that moves the
 //   current entry or the selection); changes made by code never raise it. A right click leaves the
-//   selection alone (it only opens the popup menu).
+//   selection alone (it only opens the popup menu). Shift+F10 opens the popup menu as the menu key does.
 // - The whole list (texts, selection marks, focused row, first visible row) is read into the core's
 //   PhotoListModel and put back from it; the commands that edit the list (sort, remove, move, replace
 //   every text) work on the model, whose operations follow the designed control's exchange, replace and

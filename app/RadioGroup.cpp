@@ -1,6 +1,9 @@
 #include "app/RadioGroup.h"
 
+#include "app/DesignLook.h"
+
 #include <QGridLayout>
+#include <algorithm>
 
 RadioGroup::RadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(title, parent), Buttons(new QButtonGroup(this)) {
@@ -25,4 +28,18 @@ void RadioGroup::SetItemIndex(int index) {
         return;
     }
     Buttons->button(index)->setChecked(true);
+}
+
+void RadioGroup::GrowToFitItems() {
+    // The items get their widths from the group's layout, so the layout is asked after each step.
+    for (int step = 0; step < 8; ++step) {
+        layout()->invalidate();
+        layout()->activate();
+        int lack = CaptionShortfall(this, width());
+        for (QAbstractButton* button : Buttons->buttons())
+            lack = std::max(lack, CaptionShortfall(button, button->width()));
+        if (lack == 0)
+            return;
+        resize(width() + lack, height());
+    }
 }

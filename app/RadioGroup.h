@@ -18,6 +18,9 @@ public:
     int ItemCount() const { return static_cast<int>(Buttons->buttons().size()); }
     QRadioButton* Item(int index) const { return static_cast<QRadioButton*>(Buttons->button(index)); }
 
+    // Grows the group to the right until its title and every item's caption fit in the font in use.
+    void GrowToFitItems();
+
     QButtonGroup* Buttons;
 
 Q_SIGNALS:

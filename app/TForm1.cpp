@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -59,6 +60,17 @@ struct Placement {
     QRect geometry; // an empty size keeps the widget's own size (labels fit their caption)
 };
 
+// A control whose caption does not fit in the font actually in use (a stand-in for a missing designed
+// font may be wider) grows to the right until it fits; it never shrinks below its designed width.
+void GrowToFitCaption(QWidget* widget) {
+    if (auto* group = qobject_cast<RadioGroup*>(widget)) {
+        group->GrowToFitItems();
+        return;
+    }
+    if (const int lack = CaptionShortfall(widget, widget->width()))
+        widget->resize(widget->width() + lack, widget->height());
+}
+
 void Place(QWidget* parent, std::initializer_list<Placement> placements) {
     for (const Placement& p : placements) {
         p.widget->setParent(parent);
@@ -68,6 +80,7 @@ void Place(QWidget* parent, std::initializer_list<Placement> placements) {
             p.widget->move(p.geometry.topLeft());
         } else {
             p.widget->setGeometry(p.geometry);
+            GrowToFitCaption(p.widget);
         }
     }
 }
@@ -275,6 +288,15 @@ void TForm1::BuildListPane() {
     HeaderControl1->setSectionResizeMode(2, QHeaderView::Interactive);
     HeaderControl1->resizeSection(1, 80);
     HeaderControl1->resizeSection(2, 100);
+    // A section whose caption does not fit in the font in use grows to fit it.
+    const int headerMargins =
+        2 * HeaderControl1->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, HeaderControl1);
+    for (int section : {1, 2}) {
+        const int needed = HeaderControl1->fontMetrics().horizontalAdvance(
+                               HeaderControl1Sections->headerData(section, Qt::Horizontal).toString()) +
+                           headerMargins;
+        HeaderControl1->resizeSection(section, std::max(HeaderControl1->sectionSize(section), needed));
+    }
     KeepFirstSectionFilling(HeaderControl1); // section 0 takes what the other two leave
 
     LListBox1 = new ListBox(Panel1);

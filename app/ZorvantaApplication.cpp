@@ -4,6 +4,7 @@
 #include "app/ErrorText.h"
 #include "app/ProgramConstants.h"
 
+#include <QLibraryInfo>
 #include <exception>
 
 ZorvantaApplication::ZorvantaApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -11,6 +12,10 @@ ZorvantaApplication::ZorvantaApplication(int& argc, char** argv) : QApplication(
     setApplicationVersion(QString::fromUtf8(zorvanta::VersionText));
     setWindowIcon(ProgramIcon());
     InstallFontSubstitutes();
+    // Qt's own texts (the file dialogs, the edit fields' context menu) in Polish, from the system's Qt
+    // translations; without them those texts stay English and the program still runs.
+    if (qtTexts_.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTexts_);
 }
 
 bool ZorvantaApplication::notify(QObject* receiver, QEvent* event) {

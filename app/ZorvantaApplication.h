@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTranslator>
 #include <memory>
 
-// The application object: named "Zorvanta", with the standard error box for exceptions that escape an
-// event handler (the box is shown and the event loop carries on).
+// The application object: named "Zorvanta", speaking Polish in Qt's own texts too, with the standard error
+// box for exceptions that escape an event handler (the box is shown and the event loop carries on).
 class ZorvantaApplication : public QApplication {
     Q_OBJECT
 public:
@@ -22,4 +23,7 @@ public:
     // The message an escaped exception shows: what() for a std::exception, empty for anything else.
     // Call inside a catch block.
     static QString CurrentExceptionMessage();
+
+private:
+    QTranslator qtTexts_;
 };

@@ -4,7 +4,11 @@
 
 int main(int argc, char** argv) {
     zorvanta::TuneAllocatorForBatches(); // the window's batch gains as the command line's does
-    ZorvantaApplication application(argc, argv);
+    // The program reads no arguments, and Qt must not read its own (-reverse, -qwindowtitle, -style...)
+    // either: the application object sees the program's name only.
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    ZorvantaApplication application(qtArgc, qtArgv);
     try {
         TForm1 form;
         form.show();

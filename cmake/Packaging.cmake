@@ -74,6 +74,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zorvanta.example.org/")
 # Runtime dependencies from the binaries' libraries (dpkg-shlibdeps: Qt 6, libvips and what they need).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The Qt platform plugin for X is loaded at run time, so dpkg-shlibdeps can't see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# What is loaded at run time, so dpkg-shlibdeps can't see it: the Qt platform plugin for X, Qt's own
+# Polish texts (qtbase_pl.qm), and the fonts of the window's look (Tahoma from the Wine fonts, the faces
+# that stand in for Verdana and Arial).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-translations-l10n, fonts-wine, fonts-dejavu-core, fonts-liberation2")
 include(CPack)

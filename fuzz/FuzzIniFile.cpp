@@ -36,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string content = input.ConsumeRemainingBytesAsString();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 
-    ParseIniInteger(content, 7);
+    ParseIniInteger(content);
     IniFile ini(path);
     ini.ReadValue(section, key);
     ini.ReadInteger(section, key, 3);
-    const WindowSettingsValues read = ReadWindowSettings(path, WindowSettingsValues{});
-    FUZZ_CHECK(read.top >= MinWindowCoordinate && read.top <= MaxWindowCoordinate);
-    FUZZ_CHECK(read.left >= MinWindowCoordinate && read.left <= MaxWindowCoordinate);
-    FUZZ_CHECK(read.width >= 0 && read.width <= MaxWindowExtent);
-    FUZZ_CHECK(read.height >= 0 && read.height <= MaxWindowExtent);
-    FUZZ_CHECK(read.listPaneWidth >= 0 && read.listPaneWidth <= MaxWindowExtent);
+    const StoredWindowSettings read = ReadWindowSettings(path);
+    FUZZ_CHECK(read.top.value_or(0) >= MinWindowCoordinate && read.top.value_or(0) <= MaxWindowCoordinate);
+    FUZZ_CHECK(read.left.value_or(0) >= MinWindowCoordinate && read.left.value_or(0) <= MaxWindowCoordinate);
+    FUZZ_CHECK(read.width.value_or(0) >= 0 && read.width.value_or(0) <= MaxWindowExtent);
+    FUZZ_CHECK(read.height.value_or(0) >= 0 && read.height.value_or(0) <= MaxWindowExtent);
+    FUZZ_CHECK(read.listPaneWidth.value_or(0) >= 0 && read.listPaneWidth.value_or(0) <= MaxWindowExtent);
 
     ini.WriteString(section, key, value);
     std::size_t begin = value.find_first_not_of(" \t");

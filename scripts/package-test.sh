@@ -52,6 +52,19 @@ if ! dpkg_locked -i "$deb" >"$work/dpkg.log"; then
   apt-get -o DPkg::Lock::Timeout=300 -f install -y -qq >/dev/null || { cat "$work/dpkg.log" >&2; fail "could not install"; }
 fi
 dpkg-query -W -f='${Status}\n' zorvanta | grep -q 'install ok installed' || fail "not installed"
+echo "declared packages:"
+# Each declared package (or one of its alternatives) is installed; versions and alternatives dropped.
+while IFS= read -r choice; do
+  found=
+  for p in $(tr '|' ' ' <<<"$choice" | sed 's/([^)]*)//g'); do
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      found=$p
+      break
+    fi
+  done
+  [[ -n $found ]] || fail "declared package not installed: $choice"
+  echo "  $(dpkg-query -W -f='${Package} ${Version}' "$found") installed"
+done < <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//;/^$/d')
 
 echo "== zorvanta-cli from /usr/bin"
 /usr/bin/zorvanta-cli --help | head -n1 | grep -q '^Użycie: zorvanta-cli' || fail "zorvanta-cli --help"

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -131,9 +132,50 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Puts content in place atomically: a temporary file beside the target, then a rename.
+// The file a write replaces: path itself, or the file at the end of its chain of symbolic links (which may
+// not exist yet), so that a link stays a link. Nothing when the chain does not end.
+std::optional<std::filesystem::path> LinkTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec)))
+            return target;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            return std::nullopt;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
+// A file the user may not write, or one marked read-only (no write permission for anybody, which root
+// would otherwise write through), is left alone.
+bool IsReadOnly(const struct stat& st, const std::string& path) {
+    return (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+// Puts content in place atomically: a temporary file beside the target, then a rename. The target is
+// the file a link points to; it keeps its permissions, a new one gets the usual ones.
 void ReplaceFile(const std::string& path, const std::string& content) {
-    std::string tmp = FolderOf(path) + "/.vindoral-ini-XXXXXX";
+    const auto resolved = LinkTarget(path);
+    if (!resolved)
+        throw IniWriteError(path);
+    const std::string target = resolved->string();
+    struct stat st {};
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && IsReadOnly(st, target))
+        throw IniWriteError(path);
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    std::string tmp = FolderOf(target) + "/.vindoral-ini-XXXXXX";
     const int fd = mkstemp(tmp.data());
     if (fd < 0)
         throw IniWriteError(path);
@@ -147,19 +189,9 @@ void ReplaceFile(const std::string& path, const std::string& content) {
         if (ok)
             done += static_cast<std::size_t>(n);
     }
-    // A new file gets the usual permissions, an existing one keeps its own.
-    struct stat st {};
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
     ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
-    ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+    ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(tmp.c_str());
         throw IniWriteError(path);
@@ -171,7 +203,7 @@ void ReplaceFile(const std::string& path, const std::string& content) {
 IniWriteError::IniWriteError(const std::string& path)
     : std::runtime_error("Unable to write to " + path), path_(path) {}
 
-int ParseIniInteger(const std::string& text, int defaultValue) {
+std::optional<int> ParseIniInteger(const std::string& text) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -187,7 +219,7 @@ int ParseIniInteger(const std::string& text, int defaultValue) {
         i += 2;
     }
     if (i >= text.size())
-        return defaultValue;
+        return std::nullopt;
     std::uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
@@ -197,10 +229,10 @@ int ParseIniInteger(const std::string& text, int defaultValue) {
         else if (base == 16 && LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f')
             digit = LowerAscii(c) - 'a' + 10;
         else
-            return defaultValue;
+            return std::nullopt;
         magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
         if (magnitude > 0xFFFFFFFFull)
-            return defaultValue;
+            return std::nullopt;
     }
     std::int64_t value;
     if (base == 16) {
@@ -212,7 +244,7 @@ int ParseIniInteger(const std::string& text, int defaultValue) {
     if (negative)
         value = -value;
     if (value < INT_MIN || value > INT_MAX)
-        return defaultValue;
+        return std::nullopt;
     return static_cast<int>(value);
 }
 
@@ -239,9 +271,13 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     return ReadValue(section, key).value_or(defaultValue);
 }
 
-int IniFile::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const {
+std::optional<int> IniFile::ReadInteger(const std::string& section, const std::string& key) const {
     const auto value = ReadValue(section, key);
-    return value ? ParseIniInteger(*value, defaultValue) : defaultValue;
+    return value ? ParseIniInteger(*value) : std::nullopt;
+}
+
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const {
+    return ReadInteger(section, key).value_or(defaultValue);
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {

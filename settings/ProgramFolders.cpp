@@ -1,5 +1,7 @@
 #include "settings/ProgramFolders.h"
 
+#include "settings/WindowSettings.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +28,11 @@ ProgramFolders LocateProgramFolders(const std::string& executableFolder, const s
     // Without a configuration folder (no home) the file beside the executable is the only place left.
     folders.settingsFolder =
         folders.installed && !userConfigFolder.empty() ? userConfigFolder : executableFolder;
+    folders.settingsReadFolder = folders.settingsFolder;
+    if (folders.settingsFolder != executableFolder &&
+        !fs::exists(SettingsFilePath(folders.settingsFolder), ec) &&
+        fs::exists(SettingsFilePath(executableFolder), ec))
+        folders.settingsReadFolder = executableFolder;
     folders.updaterFolder = hasLibraryFolder ? library.string() : executableFolder;
     return folders;
 }

@@ -11,9 +11,10 @@ inline constexpr const char* ProgramLibraryFolderFromBin = "../lib/zorvanta";
 
 // Where the program keeps its settings file and finds its updater library.
 struct ProgramFolders {
-    bool installed = false;     // an installed program rather than one run from its build or own folder
-    std::string settingsFolder; // holds "vindoral.ini"
-    std::string updaterFolder;  // holds "update.dll"
+    bool installed = false;         // an installed program rather than one run from its build or own folder
+    std::string settingsFolder;     // holds the "vindoral.ini" the window writes
+    std::string settingsReadFolder; // holds the "vindoral.ini" the window reads at start
+    std::string updaterFolder;      // holds "update.dll"
 };
 
 // Whether the current user may create files in folder (access(W_OK)).
@@ -22,7 +23,8 @@ bool FolderIsWritable(const std::string& folder);
 // The one rule for both files. The program counts as installed when its library folder exists beside
 // the executable's folder (what an install makes) or when the executable's folder can't be written.
 // Installed: the settings file lives in userConfigFolder (the user's configuration folder for the
-// program). Otherwise it stays beside the executable. The updater library is taken from the program's
+// program); until the user has one, the window starts from a "vindoral.ini" beside the executable when
+// there is one. Otherwise it stays beside the executable. The updater library is taken from the program's
 // library folder when there is one, else from beside the executable. isWritable is the check used for
 // the executable's folder (FolderIsWritable unless a test supplies its own).
 ProgramFolders

@@ -3,7 +3,7 @@
 #include "settings/WindowSettingsWindow.h"
 
 void TForm1::ReadSettings() {
-    zorvanta::ApplyWindowSettings(*this, *Panel1, *CheckBox2, zorvanta::WindowSettingsPath());
+    zorvanta::ApplyWindowSettings(*this, *Panel1, *CheckBox2, zorvanta::WindowSettingsReadPath());
 }
 
 void TForm1::WriteSettings() {

@@ -11,8 +11,9 @@ namespace {
 const char* const SectionSettings = "Ustawienia";
 const char* const SectionLook = "Look";
 
-int ReadClamped(const IniFile& ini, const char* key, int current, int low, int high) {
-    return std::clamp(ini.ReadInteger(SectionLook, key, current), low, high);
+std::optional<int> ReadClamped(const IniFile& ini, const char* key, int low, int high) {
+    const std::optional<int> value = ini.ReadInteger(SectionLook, key);
+    return value ? std::optional<int>(std::clamp(*value, low, high)) : std::nullopt;
 }
 
 } // namespace
@@ -23,15 +24,16 @@ std::string SettingsFilePath(const std::string& folder) {
     return folder.back() == '/' ? folder + "vindoral.ini" : folder + "/vindoral.ini";
 }
 
-WindowSettingsValues ReadWindowSettings(const std::string& iniPath, const WindowSettingsValues& current) {
+StoredWindowSettings ReadWindowSettings(const std::string& iniPath) {
     const IniFile ini(iniPath);
-    WindowSettingsValues v = current;
-    v.checkUpdate = ini.ReadBool(SectionSettings, "Wersja", current.checkUpdate);
-    v.top = ReadClamped(ini, "Top", current.top, MinWindowCoordinate, MaxWindowCoordinate);
-    v.left = ReadClamped(ini, "Left", current.left, MinWindowCoordinate, MaxWindowCoordinate);
-    v.width = ReadClamped(ini, "Width1", current.width, 0, MaxWindowExtent);
-    v.height = ReadClamped(ini, "Height1", current.height, 0, MaxWindowExtent);
-    v.listPaneWidth = ReadClamped(ini, "Width2", current.listPaneWidth, 0, MaxWindowExtent);
+    StoredWindowSettings v;
+    if (const std::optional<int> on = ini.ReadInteger(SectionSettings, "Wersja"))
+        v.checkUpdate = *on != 0;
+    v.top = ReadClamped(ini, "Top", MinWindowCoordinate, MaxWindowCoordinate);
+    v.left = ReadClamped(ini, "Left", MinWindowCoordinate, MaxWindowCoordinate);
+    v.width = ReadClamped(ini, "Width1", 0, MaxWindowExtent);
+    v.height = ReadClamped(ini, "Height1", 0, MaxWindowExtent);
+    v.listPaneWidth = ReadClamped(ini, "Width2", 0, MaxWindowExtent);
     return v;
 }
 

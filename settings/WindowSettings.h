@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zorvanta {
@@ -23,11 +24,20 @@ inline constexpr int MaxWindowExtent = 16384;
 // "vindoral.ini" in the given folder (the executable's folder).
 std::string SettingsFilePath(const std::string& folder);
 
-// Reads "Ustawienia"/"Wersja", then "Look"/"Top", "Left", "Width1", "Height1", "Width2". Each value's
-// default is the one in current (the window's state when it is read); a missing or unreadable value
-// leaves it unchanged. Positions are clamped to the coordinate range, sizes to 0..MaxWindowExtent.
-// Never creates or changes the file.
-WindowSettingsValues ReadWindowSettings(const std::string& iniPath, const WindowSettingsValues& current);
+// What the settings file says: each value as read, or nothing when it is missing or not an integer (the
+// window then keeps its own: the system's position, the designed size).
+struct StoredWindowSettings {
+    std::optional<bool> checkUpdate;
+    std::optional<int> top;
+    std::optional<int> left;
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<int> listPaneWidth;
+};
+
+// Reads "Ustawienia"/"Wersja", then "Look"/"Top", "Left", "Width1", "Height1", "Width2". Positions are
+// clamped to the coordinate range, sizes to 0..MaxWindowExtent. Never creates or changes the file.
+StoredWindowSettings ReadWindowSettings(const std::string& iniPath);
 
 // Writes "Ustawienia"/"Wersja" as "1"/"0", then "Look"/"Top", "Left", "Width1", "Height1", "Width2",
 // each at once. Throws IniWriteError ("Unable to write to <path>") at the first value that cannot be

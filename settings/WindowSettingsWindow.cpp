@@ -9,9 +9,11 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace zorvanta {
@@ -58,10 +60,12 @@ void SetListPaneWidth(QWidget& pane, int width) {
 }
 
 // Keeps the stored outer size once the window system has framed the window: before that the frame's
-// share is unknown, and the size applied as client size would grow by the frame at every start.
+// share is unknown, and the size applied as client size would grow by the frame at every start. A size
+// the file does not give keeps the window's own client size, so it keeps the designed frame and caption.
 class FrameFitter : public QObject {
 public:
-    FrameFitter(QWidget& window, QSize outer) : QObject(&window), outer_(outer) {
+    FrameFitter(QWidget& window, std::optional<int> outerWidth, std::optional<int> outerHeight)
+        : QObject(&window), width_(outerWidth), height_(outerHeight) {
         setObjectName(QStringLiteral("ZorvantaFrameFitter"));
         window.installEventFilter(this);
     }
@@ -78,14 +82,68 @@ protected:
         window->removeEventFilter(this);
         deleteLater();
         if (!window->isMaximized() && !window->isFullScreen())
-            window->resize(std::max(1, outer_.width() - frame.width()),
-                           std::max(1, outer_.height() - frame.height()));
+            window->resize(width_ ? std::max(1, *width_ - frame.width()) : window->width(),
+                           height_ ? std::max(1, *height_ - frame.height()) : window->height());
         return false;
     }
 
 private:
-    QSize outer_;
+    std::optional<int> width_;
+    std::optional<int> height_;
 };
+
+// Puts the window's top or left edge where the file says once the window system has placed the window,
+// the other edge staying where the system put it. Waits for the window's first exposure: by then a
+// window manager has placed it, and without one the toolkit has.
+class EdgePlacer : public QObject {
+public:
+    EdgePlacer(QWidget& window, std::optional<int> left, std::optional<int> top)
+        : QObject(&window), window_(window), left_(left), top_(top) {
+        window.winId(); // the native window exists from now on, so its exposure can be watched
+        window.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed())
+            return false;
+        watched->removeEventFilter(this);
+        deleteLater();
+        const QRect outer = window_.frameGeometry();
+        window_.move(left_.value_or(outer.left()), top_.value_or(outer.top()));
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::optional<int> left_;
+    std::optional<int> top_;
+};
+
+void PlaceWindow(QWidget& window, const StoredWindowSettings& stored) {
+    if (!stored.left && !stored.top)
+        return;
+    const QRect outer = window.frameGeometry();
+    // Known now: both edges, or a window already placed by the program or shown.
+    const bool placed =
+        window.testAttribute(Qt::WA_Moved) || (window.windowHandle() && window.windowHandle()->isExposed());
+    if ((stored.left && stored.top) || placed)
+        window.move(stored.left.value_or(outer.left()), stored.top.value_or(outer.top()));
+    else
+        new EdgePlacer(window, stored.left, stored.top);
+}
+
+void SizeWindow(QWidget& window, std::optional<int> outerWidth, std::optional<int> outerHeight) {
+    if (!outerWidth && !outerHeight)
+        return;
+    // The frame's share is known only once the window system has framed the window; until then it is 0.
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    window.resize(outerWidth ? std::max(1, *outerWidth - frame.width()) : window.width(),
+                  outerHeight ? std::max(1, *outerHeight - frame.height()) : window.height());
+    delete window.findChild<FrameFitter*>(QStringLiteral("ZorvantaFrameFitter"), Qt::FindDirectChildrenOnly);
+    if (frame.isNull())
+        new FrameFitter(window, outerWidth, outerHeight);
+}
 
 // The window's outer rectangle as it is stored: for a minimised window the one it restores to.
 QRect OuterRect(const QWidget& window) {
@@ -110,41 +168,25 @@ std::string WindowSettingsPath() {
     return SettingsFilePath(CurrentProgramFolders().settingsFolder);
 }
 
+std::string WindowSettingsReadPath() {
+    return SettingsFilePath(CurrentProgramFolders().settingsReadFolder);
+}
+
 void ApplyWindowSettings(QWidget& window, QWidget& listPane, QCheckBox& updateSwitch,
                          const std::string& iniPath) {
     // The stored rectangle is used as a normal window's rectangle.
     if (window.isMaximized())
         window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
 
-    WindowSettingsValues current;
-    current.checkUpdate = updateSwitch.isChecked();
-    const QRect outer = window.frameGeometry();
-    current.top = outer.top();
-    current.left = outer.left();
-    current.width = outer.width();
-    current.height = outer.height();
-    // Before the window is first shown the splitter has not shared out its width yet; the pane's own
-    // width is its designed one.
-    current.listPaneWidth = listPane.isVisible() ? ListPaneWidth(listPane) : listPane.width();
-    const WindowSettingsValues v = ReadWindowSettings(iniPath, current);
-
-    // The window's rectangle is applied only where the file changes it: without a file the window stays
-    // where the window system places a new window, at its designed size.
-    updateSwitch.setChecked(v.checkUpdate);
-    if (v.top != current.top || v.left != current.left)
-        window.move(v.left, v.top);
-    if (v.width != current.width || v.height != current.height) {
-        // The frame's share is known only once the window system has framed the window; until then it is 0.
-        const int frameWidth = window.frameGeometry().width() - window.geometry().width();
-        const int frameHeight = window.frameGeometry().height() - window.geometry().height();
-        window.resize(std::max(1, v.width - frameWidth), std::max(1, v.height - frameHeight));
-        delete window.findChild<FrameFitter*>(QStringLiteral("ZorvantaFrameFitter"),
-                                              Qt::FindDirectChildrenOnly);
-        if (frameWidth == 0 && frameHeight == 0)
-            new FrameFitter(window, QSize(v.width, v.height));
-    }
-    if (v.listPaneWidth != current.listPaneWidth)
-        SetListPaneWidth(listPane, v.listPaneWidth);
+    // Only what the file gives is applied: without a value the window stays where the window system
+    // places a new window, at its designed size.
+    const StoredWindowSettings stored = ReadWindowSettings(iniPath);
+    if (stored.checkUpdate)
+        updateSwitch.setChecked(*stored.checkUpdate);
+    PlaceWindow(window, stored);
+    SizeWindow(window, stored.width, stored.height);
+    if (stored.listPaneWidth)
+        SetListPaneWidth(listPane, *stored.listPaneWidth);
 }
 
 void StoreWindowSettings(const QWidget& window, const QWidget& listPane, const QCheckBox& updateSwitch,

@@ -2,13 +2,14 @@
 # Starts the real program on the X display of this session (run it under xvfb-run), waits for the main
 # window, takes a picture of it, and closes it as a user does (the close box's WM_DELETE_WINDOW). Passes
 # when the window appears and the program then ends with 0.
-# Usage: MainWindowUnderXvfb.sh <zorvanta> <CloseWindow> <picture.png>
+# Usage: MainWindowUnderXvfb.sh <zorvanta> <CloseWindow> <picture.png> [arguments for the program...]
 # The expected size is 808x549 unless ZORVANTA_EXPECTED_GEOMETRY says otherwise (a scaled window).
 set -euo pipefail
 program=$1 closer=$2 picture=$3
+shift 3
 export QT_QPA_PLATFORM=xcb  # the real display, whatever the test run sets
 
-"$program" &
+"$program" "$@" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 

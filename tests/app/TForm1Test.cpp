@@ -5,11 +5,13 @@
 #include "app/RadioGroup.h"
 #include "app/ZorvantaApplication.h"
 #include "imaging/ImagingStartup.h"
+#include "tests/app/ClippedCaptions.h"
 #include "tests/app/MainWindowAtFirstStart.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -214,6 +216,33 @@ private Q_SLOTS:
                 QFontInfo(form->LListBox1->font()).family() == "Verdana");
         QVERIFY(QFontInfo(form->CheckBox2->font()).family().contains("Liberation Sans") ||
                 QFontInfo(form->CheckBox2->font()).family() == "Arial");
+        // In the designed faces every caption fits at its designed size (the table above).
+        for (int tab = 0; tab < form->PageControl1->count(); ++tab) {
+            form->PageControl1->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            const QStringList clipped = ClippedCaptions(form.get());
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        }
+    }
+
+    void qtsOwnTextsArePolish() {
+        auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
+        const auto dialog = form->MakeOpenDialog1();
+        const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QCOMPARE(plain(buttons->button(QDialogButtonBox::Open)->text()), Utf8("Otwórz"));
+        QCOMPARE(plain(buttons->button(QDialogButtonBox::Cancel)->text()), Utf8("Anuluj"));
+        const auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(lookIn);
+        QCOMPARE(lookIn->text(), Utf8("Szukaj w:"));
+        // The edit fields' context menu.
+        const std::unique_ptr<QMenu> menu(form->Edit1->createStandardContextMenu());
+        QStringList captions;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                captions << plain(action->text()).section(QLatin1Char('\t'), 0, 0);
+        QVERIFY2(captions.contains(Utf8("Cofnij")) && captions.contains(Utf8("Wklej")),
+                 qPrintable(captions.join(',')));
     }
 
     void radioGroupsAndQuality() {
@@ -337,6 +366,24 @@ private Q_SLOTS:
         QVERIFY(!checkedInHandler);
         form->Pokazujpodgld1->trigger();
         QVERIFY(form->Pokazujpodgld1->isChecked());
+    }
+
+    void popupMenuFromTheKeyboard() {
+        form->LListBox1->addItems({"a", "b", "c"});
+        form->LListBox1->setCurrentRow(1);
+        form->LListBox1->setFocus();
+        const QPoint focusedRow = form->LListBox1->viewport()->mapToGlobal(
+            form->LListBox1->visualItemRect(form->LListBox1->item(1)).center());
+        QTest::keyClick(form->LListBox1, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        // It opens at the focused entry, not wherever the mouse is.
+        QCOMPARE(form->PopupMenu1->pos(), focusedRow);
+        form->PopupMenu1->hide();
+        // F10 alone and Shift+F10 outside the list open nothing.
+        QTest::keyClick(form->LListBox1, Qt::Key_F10);
+        form->Edit1->setFocus();
+        QTest::keyClick(form->Edit1, Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(!form->PopupMenu1->isVisible());
     }
 
     void shortcutsActOnlyInTheList() {

@@ -14,7 +14,9 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -306,6 +308,17 @@ private Q_SLOTS:
         QVERIFY(chooser->testOption(QFileDialog::ReadOnly)); // photos are only read: no new folder
         QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
         QCOMPARE(chooser->directory().absolutePath(), QString::fromStdString(root + "sub"));
+        // No field for a typed path: the folder is picked in the view, and the pick is what it returns.
+        for (QLineEdit* field : chooser->findChildren<QLineEdit*>())
+            QVERIFY2(!field->isVisibleTo(chooser.get()), qPrintable(field->objectName()));
+        auto* files = chooser->findChild<QFileSystemModel*>();
+        auto* view = chooser->findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(files && view);
+        const QString deeper = QString::fromStdString(root + "sub/deeper");
+        view->selectionModel()->setCurrentIndex(files->index(deeper), QItemSelectionModel::ClearAndSelect);
+        static_cast<QDialog*>(chooser.get())->accept();
+        QCOMPARE(chooser->result(), int(QDialog::Accepted));
+        QCOMPARE(chooser->selectedFiles(), QStringList{deeper});
         chooser = MakeFolderChooser(form.get(), QString::fromStdString(root + "missing/"),
                                     FolderChooserUse::AddPhotos);
         QVERIFY(chooser->directory().absolutePath() != QString::fromStdString(root + "missing"));

@@ -3,6 +3,7 @@
 #include "app/DesignLook.h"
 #include "app/ListBox.h"
 #include "app/TForm1.h"
+#include "app/ZorvantaApplication.h"
 #include "photolist/PhotoRecord.h"
 #include "tests/app/MainWindowAtFirstStart.h"
 
@@ -326,5 +327,10 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PhotoListViewTest)
+int main(int argc, char** argv) {
+    // The program's own fonts, in which the header's designed section widths fit their captions.
+    ZorvantaApplication application(argc, argv);
+    PhotoListViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "PhotoListViewTest.moc"

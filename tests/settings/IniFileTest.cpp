@@ -128,7 +128,7 @@ TEST(IniInteger, TextsAndTheirValues) {
         {"0xg", d},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseIniInteger(c.text, d), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(ParseIniInteger(c.text).value_or(d), c.value) << '"' << c.text << '"';
 }
 
 TEST_F(IniFileTest, SwitchesReadAnyNonzeroIntegerAsOn) {
@@ -170,4 +170,69 @@ TEST_F(IniFileTest, FailedWriteIsReportedAndLosesNothing) {
         fs::permissions(Path(), fs::perms::owner_read, fs::perm_options::add);
         EXPECT_EQ(Get(Path()), "[Look]\nTop=1\n");
     }
+}
+
+TEST_F(IniFileTest, ReadOnlyFileInAWritableFolderIsNotReplaced) {
+    // Mode 0444 for every user (root included, who could write it); 0644 of another user's file is the
+    // same case for anybody but root.
+    Put(Path(), "[Look]\nTop=1\n");
+    fs::permissions(Path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    try {
+        IniFile(Path()).WriteInteger("Look", "Top", 2);
+        FAIL() << "no error";
+    } catch (const IniWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path());
+    }
+    EXPECT_EQ(Get(Path()), "[Look]\nTop=1\n");
+    EXPECT_EQ(fs::status(Path()).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(EntriesInDir(), 1u);
+}
+
+TEST_F(IniFileTest, WriteGoesThroughLinksAndKeepsTheFilesMode) {
+    fs::create_directories(dir_ / "real");
+    struct Case {
+        const char* what;
+        std::string link;       // the path the program writes ("" : no link)
+        std::string linkTarget; // what the link says
+        std::string file;       // the file that gets the value
+        bool fileExists;
+    };
+    const Case cases[] = {
+        {"plain file", "", "", Path("plain.ini"), true},
+        {"relative link", Path("rel.ini"), "real/rel.ini", Path("real/rel.ini"), true},
+        {"absolute link", Path("abs.ini"), Path("real/abs.ini"), Path("real/abs.ini"), true},
+        {"link to a link", Path("chain.ini"), "abs.ini", Path("real/abs.ini"), true},
+        {"link to a file not made yet", Path("new.ini"), "real/new.ini", Path("real/new.ini"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fileExists && !fs::exists(c.file)) {
+            Put(c.file, "[Look]\nTop=1\nCustom=x\n");
+            fs::permissions(c.file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        }
+        if (!c.link.empty())
+            fs::create_symlink(c.linkTarget, c.link);
+        const std::string written = c.link.empty() ? c.file : c.link;
+        IniFile(written).WriteInteger("Look", "Top", 2);
+
+        if (!c.link.empty()) {
+            EXPECT_TRUE(fs::is_symlink(c.link));
+            EXPECT_EQ(fs::read_symlink(c.link).string(), c.linkTarget);
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.file)));
+        EXPECT_EQ(Get(c.file), c.fileExists ? "[Look]\nTop=2\nCustom=x\n" : "[Look]\nTop=2\n");
+        if (c.fileExists) {
+            EXPECT_EQ(fs::status(c.file).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        }
+    }
+    // No temporary file left beside a link or its file.
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string().rfind(".vindoral-ini-", 0), 0u) << entry.path();
+
+    // A chain of links that never ends is an unwritable file, not a hang.
+    fs::create_symlink("loop-b.ini", Path("loop-a.ini"));
+    fs::create_symlink("loop-a.ini", Path("loop-b.ini"));
+    EXPECT_THROW(IniFile(Path("loop-a.ini")).WriteInteger("Look", "Top", 2), IniWriteError);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -102,4 +103,37 @@ TEST_F(ProgramFoldersTest, InstalledProgramLoadsTheUpdaterFromItsLibraryFolder) 
     EXPECT_EQ(result.outcome, UpdateCheckOutcome::Answered);
     EXPECT_FALSE(result.endProgram);
     EXPECT_EQ(SettingsFilePath(folders.settingsFolder), config + "/vindoral.ini");
+}
+
+TEST_F(ProgramFoldersTest, InstalledProgramStartsFromTheFileBesideItUntilTheUserHasOne) {
+    const std::string bin = Make("usr/bin");
+    Make("usr/lib/zorvanta");
+    const std::string build = Make("build");
+    auto put = [](const std::string& path) { std::ofstream(path) << "[Look]\nTop=5\n"; };
+    struct Step {
+        const char* what;
+        std::string exe;
+        std::string besideFile; // made before the step ("": none)
+        std::string userFile;   // made before the step ("": none)
+        std::string read;       // folder read at start
+        std::string written;    // folder written at close
+    };
+    const Step steps[] = {
+        {"installed, no file anywhere", bin, "", "", config, config},
+        {"installed, a file beside the program only", bin, bin + "/vindoral.ini", "", bin, config},
+        {"installed, the user has a file of their own", bin, "", config + "/vindoral.ini", config, config},
+        {"run from its build", build, build + "/vindoral.ini", "", build, build},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!s.besideFile.empty())
+            put(s.besideFile);
+        if (!s.userFile.empty()) {
+            fs::create_directories(config);
+            put(s.userFile);
+        }
+        const ProgramFolders folders = LocateProgramFolders(s.exe, config, Writable);
+        EXPECT_EQ(folders.settingsReadFolder, s.read);
+        EXPECT_EQ(folders.settingsFolder, s.written);
+    }
 }

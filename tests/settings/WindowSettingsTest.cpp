@@ -32,22 +32,11 @@ protected:
         return s.str();
     }
 
-    static WindowSettingsValues Current() {
-        WindowSettingsValues v;
-        v.checkUpdate = false;
-        v.top = 50;
-        v.left = 60;
-        v.width = 820;
-        v.height = 580;
-        v.listPaneWidth = 426;
-        return v;
-    }
-
     fs::path dir_;
     std::string path_;
 };
 
-bool operator==(const WindowSettingsValues& a, const WindowSettingsValues& b) {
+bool operator==(const StoredWindowSettings& a, const StoredWindowSettings& b) {
     return a.checkUpdate == b.checkUpdate && a.top == b.top && a.left == b.left && a.width == b.width &&
            a.height == b.height && a.listPaneWidth == b.listPaneWidth;
 }
@@ -60,7 +49,7 @@ TEST_F(WindowSettingsTest, FirstCloseWritesTwoSectionsAndSixKeysInOrder) {
     WriteWindowSettings(path_, v);
     EXPECT_EQ(Get(),
               "[Ustawienia]\nWersja=1\n\n[Look]\nTop=-8\nLeft=1930\nWidth1=1024\nHeight1=768\nWidth2=0\n");
-    EXPECT_TRUE(ReadWindowSettings(path_, Current()) == v);
+    EXPECT_TRUE(ReadWindowSettings(path_) == (StoredWindowSettings{true, -8, 1930, 1024, 768, 0}));
 
     // A second close rewrites the values where they stand.
     v.checkUpdate = false;
@@ -70,21 +59,21 @@ TEST_F(WindowSettingsTest, FirstCloseWritesTwoSectionsAndSixKeysInOrder) {
               "[Ustawienia]\nWersja=0\n\n[Look]\nTop=12\nLeft=1930\nWidth1=1024\nHeight1=768\nWidth2=0\n");
 }
 
-TEST_F(WindowSettingsTest, EachUnreadableValueKeepsTheWindowsOwn) {
-    EXPECT_TRUE(ReadWindowSettings(path_, Current()) == Current());
+TEST_F(WindowSettingsTest, EachMissingOrUnreadableValueIsToldApart) {
+    EXPECT_TRUE(ReadWindowSettings(path_) == StoredWindowSettings{});
     EXPECT_FALSE(fs::exists(path_)); // reading never creates the file
 
     Put("[ustawienia]\nwersja=0x1\n[Look]\nTop=abc\nLeft=7\nHeight1=\nWidth2=300\n");
-    WindowSettingsValues expected = Current();
+    StoredWindowSettings expected;
     expected.checkUpdate = true;
     expected.left = 7;
     expected.listPaneWidth = 300;
-    EXPECT_TRUE(ReadWindowSettings(path_, Current()) == expected);
+    EXPECT_TRUE(ReadWindowSettings(path_) == expected);
 }
 
 TEST_F(WindowSettingsTest, HostileGeometryIsKeptWithinBounds) {
     Put("[Look]\nTop=-2147483648\nLeft=99999999\nWidth1=-5\nHeight1=2147483647\nWidth2=-1\n");
-    const WindowSettingsValues v = ReadWindowSettings(path_, Current());
+    const StoredWindowSettings v = ReadWindowSettings(path_);
     EXPECT_EQ(v.top, MinWindowCoordinate);
     EXPECT_EQ(v.left, MaxWindowCoordinate);
     EXPECT_EQ(v.width, 0);
@@ -95,7 +84,7 @@ TEST_F(WindowSettingsTest, HostileGeometryIsKeptWithinBounds) {
 TEST_F(WindowSettingsTest, UnwritableFileReportsItsPath) {
     fs::create_directories(path_); // a folder stands where the file should be
     try {
-        WriteWindowSettings(path_, Current());
+        WriteWindowSettings(path_, WindowSettingsValues{});
         FAIL() << "no error";
     } catch (const IniWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_);

@@ -169,6 +169,55 @@ private Q_SLOTS:
         QVERIFY(w.window.width() >= 1 && w.window.height() <= MaxWindowExtent);
     }
 
+    void MissingEdgeOrSideKeepsTheSystemsPlaceAndTheDesignedOuterSize() {
+        // Where the system places a new window, and its outer size with frame and caption, without a file.
+        QRect placed;
+        {
+            MainLike fresh;
+            QVERIFY(fresh.Show());
+            placed = fresh.window.frameGeometry();
+        }
+        struct Case {
+            const char* look;
+            QRect outer;
+        };
+        const Case cases[] = {
+            {"Top=abc\nLeft=77\n", {77, placed.top(), placed.width(), placed.height()}},
+            {"Left=77\n", {77, placed.top(), placed.width(), placed.height()}},
+            {"Top=66\nLeft=\n", {placed.left(), 66, placed.width(), placed.height()}},
+            {"Width1=650\n", {placed.left(), placed.top(), 650, placed.height()}},
+            {"Height1=420\nWidth1=x\n", {placed.left(), placed.top(), placed.width(), 420}},
+            {"Top=60\nLeft=70\nWidth1=650\nHeight1=420\n", {70, 60, 650, 420}},
+        };
+        for (const Case& c : cases) {
+            const QString path = Path("edges.ini");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("[Look]\n") + c.look);
+            f.close();
+            MainLike w;
+            w.Apply(path);
+            QVERIFY(w.Show());
+            QTRY_COMPARE_WITH_TIMEOUT(w.window.frameGeometry(), c.outer, 2000);
+        }
+    }
+
+    void ListPaneWiderThanTheWindowIsClampedAndStoredClamped() {
+        // The divider stays inside the window; what the window shows is what the file then keeps.
+        const QString path = Path("wide-pane.ini");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Look]\nWidth2=5000\n");
+        f.close();
+        MainLike w;
+        w.Apply(path);
+        QVERIFY(w.Show());
+        const int pane = w.splitter->sizes().at(0);
+        QVERIFY2(pane + w.splitter->handleWidth() <= w.splitter->width(), qPrintable(QString::number(pane)));
+        w.Store(path);
+        QVERIFY(Read(path).contains(QStringLiteral("Width2=%1\n").arg(pane).toLatin1()));
+    }
+
     void UnwritableFileIsReportedWithItsPath() {
         MainLike w;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.ini")));
