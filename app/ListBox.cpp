@@ -6,13 +6,39 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr QRgb EmptyListHintColour = 0x808080; // grey, quiet on the list's near-white background
+constexpr int EmptyListHintMargin = 8;
+// The three ways to add photos: dropping them, the list's right-click menu and Insert.
+const char* const EmptyListHint = "Upuść tu zdjęcia lub katalogi,\n"
+                                  "dodaj je z menu pod prawym przyciskiem myszy\n"
+                                  "albo klawiszem Insert";
+
+} // namespace
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
     // One scroll step per row, as the designed list scrolls: the scroll bar's value is the first visible row.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The hint goes as the first entry comes and comes back with an empty list, wherever it stood.
+    auto repaintIfHintChanges = [this] {
+        if (hintPainted_ != (count() == 0))
+            viewport()->update();
+    };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, repaintIfHintChanges);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, repaintIfHintChanges);
+    connect(model(), &QAbstractItemModel::modelReset, this, repaintIfHintChanges);
+}
+
+ListBox::~ListBox() {
+    // The base class empties the model as it goes, when nothing of this class may run any more.
+    disconnect(model(), nullptr, this, nullptr);
 }
 
 int ListBox::ItemIndex() const {
@@ -103,7 +129,19 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QListWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton)
+        return;
+    rowAfterPress_ = currentRow();
+    if (itemAt(event->position().toPoint()))
+        Q_EMIT Click();
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !rowAfterPress_)
+        return;
+    const int pressedRow = *std::exchange(rowAfterPress_, std::nullopt);
+    if (currentRow() >= 0 && currentRow() != pressedRow)
         Q_EMIT Click();
 }
 
@@ -123,4 +161,17 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     QListWidget::keyPressEvent(event);
     if (currentRow() != rowBefore || selectionModel()->selection() != selectionBefore)
         Q_EMIT Click();
+}
+
+void ListBox::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    hintPainted_ = count() == 0;
+    if (!hintPainted_)
+        return;
+    QPainter painter(viewport());
+    painter.setFont(font());
+    painter.setPen(QColor(EmptyListHintColour));
+    const QRect area = viewport()->rect().adjusted(EmptyListHintMargin, EmptyListHintMargin,
+                                                   -EmptyListHintMargin, -EmptyListHintMargin);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(EmptyListHint));
 }

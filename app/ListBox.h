@@ -3,6 +3,7 @@
 #include "photolist/ListEditing.h"
 
 #include <QListWidget>
+#include <optional>
 
 // The photo list control. A QListWidget that behaves where it matters as the designed Windows list box:
 //
@@ -15,10 +16,14 @@
 //   remove semantics, and write it back once.
 // - ItemIndex is the designed item index of this multiple-selection list: the row with the focus
 //   rectangle, not the first selected row.
+// - After a selection dragged with the mouse, Click is raised again on the release when the focus moved on
+//   from the row pressed: the click follows the selection to where it settled.
+// - While the list is empty it shows a quiet grey hint, in its own font, of the ways to add photos.
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent = nullptr);
+    ~ListBox() override;
 
     // The row with the focus rectangle (the entry the user clicked or reached with the keys last); 0 when
     // the list has entries but none was focused yet, as for a fresh Windows list box; -1 when empty.
@@ -43,5 +48,11 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<int> rowAfterPress_; // the focused row a left press left, until its release
+    bool hintPainted_ = false;         // whether the last paint showed the empty list's hint
 };

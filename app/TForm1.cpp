@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -619,7 +620,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool TForm1::LongOperationRunning() const {
+    // A recalculation, a render and a batch disable the window while they run; adding leaves it enabled.
+    return !isEnabled() || AddingPhotos();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The disabled window accepts no user command, and none of the long operations can be cancelled: the
+    // window stays and its settings are written only by a close that is accepted.
+    if (LongOperationRunning()) {
+        event->ignore();
+        return;
+    }
     Route("FormClose", [this] { FormClose(); });
     QWidget::closeEvent(event);
 }

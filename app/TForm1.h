@@ -166,6 +166,11 @@ public:
     void ReadSettings();  // FormCreate, step 3
     void WriteSettings(); // FormClose
 
+    // Whether photos are being added (a later add started meanwhile is refused).
+    bool AddingPhotos() const;
+    // Whether a batch, an add, a recalculation or a render runs: a close request is refused meanwhile.
+    bool LongOperationRunning() const;
+
     // Called with a handler's name each time the window runs one of the lifecycle handlers or routes a
     // control's event to its handler, before the handler runs. Unset in the program; tests watch it. An
     // answer of true keeps a routed event from its handler (lifecycle handlers always run), so a test of

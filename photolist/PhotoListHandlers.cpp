@@ -52,6 +52,10 @@ constexpr qint64 MessageLoopStepMs = 50;
 
 } // namespace
 
+bool TForm1::AddingPhotos() const {
+    return AddRunning(this);
+}
+
 QString TForm1::ExtractTag(const QString& record, const QString& tag) const {
     return PathText(zorvanta::ExtractTag(PathBytes(record), tag.toStdString()));
 }

@@ -156,10 +156,7 @@ void TForm1::CheckBox1Click() {
 }
 
 void TForm1::RadioGroup1Click() {
-    if (LListBox1->currentRow() < 0 || !Pokazujpodgld1->isChecked())
-        return;
-    const BusyWindow busy(this);
-    RenderPhoto(LListBox1->currentRow(), false);
+    LListBox1Click(); // the same steps: the focused entry previewed when "Podgląd" is ticked
 }
 
 void TForm1::ComboBox1Change() {
@@ -185,8 +182,6 @@ void TForm1::BitBtn5Click() {
 void TForm1::RecalculateSizes() {
     const BusyWindow busy(this);
     zorvanta::PhotoListModel list = LListBox1->ListState();
-    // Only an entry the user focused is remembered: a list nobody clicked yet keeps no selection.
-    list.focused = LListBox1->currentRow();
     const bool hasCurrent = zorvanta::RecalculatePhotoList(list, CurrentResizeValues(*this));
     LListBox1->SetListState(list);
     if (hasCurrent && Pokazujpodgld1->isChecked())

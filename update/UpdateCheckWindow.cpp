@@ -4,6 +4,7 @@
 #include "update/UpdateCheck.h"
 
 #include <QMessageBox>
+#include <stdexcept>
 
 namespace zorvanta {
 
@@ -15,11 +16,17 @@ void ShowUpdaterMissingWarning(QWidget* parent) {
     box.exec();
 }
 
-bool CheckForUpdateWithWarning(QWidget* parent, int flag, const QString& folder) {
-    const std::string dir = folder.isEmpty() ? CurrentProgramFolders().updaterFolder : folder.toStdString();
-    const UpdateCheckResult result = CheckForUpdate(dir, flag);
+bool CheckForUpdateWithWarning(QWidget* parent, int flag, const QString& libraryFolder,
+                               const QString& callerFolder) {
+    const std::string updaterFolder = CurrentProgramFolders().updaterFolder;
+    auto folderOr = [&](const QString& folder) {
+        return folder.isEmpty() ? updaterFolder : folder.toStdString();
+    };
+    const UpdateCheckResult result = CheckForUpdate(folderOr(libraryFolder), flag, folderOr(callerFolder));
     if (result.outcome == UpdateCheckOutcome::LibraryMissing)
         ShowUpdaterMissingWarning(parent);
+    if (result.outcome == UpdateCheckOutcome::Failed)
+        throw std::runtime_error(result.failure);
     return result.endProgram;
 }
 

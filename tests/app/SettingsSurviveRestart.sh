@@ -3,14 +3,14 @@
 # settings file, the user closes the window, and the second start opens with the position, size, list
 # pane width and update switch that the first one stored. Then, with a window manager that places new
 # windows, a file with an unreadable "Top" keeps the manager's top edge while "Left" and "Width1" apply.
-# Usage: SettingsSurviveRestart.sh <zorvanta> <update.dll> <CloseWindow> <PlacingWindowManager>
+# Usage: SettingsSurviveRestart.sh <zorvanta> <zorvanta-update-check> <update.dll> <CloseWindow> <PlacingWindowManager>
 set -euo pipefail
-program=$1 updater=$2 closer=$3 manager=$4
+program=$1 caller=$2 updater=$3 closer=$4 manager=$5
 export QT_QPA_PLATFORM=xcb
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-cp "$program" "$updater" "$folder/"
+cp "$program" "$caller" "$updater" "$folder/"
 ini="$folder/vindoral.ini"
 printf '[Ustawienia]\r\nWersja=1\r\n\r\n[Look]\r\nTop=40\r\nLeft=30\r\nWidth1=900\r\nHeight1=600\r\nWidth2=300\r\n' >"$ini"
 

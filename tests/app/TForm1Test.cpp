@@ -26,11 +26,13 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -545,6 +547,64 @@ private Q_SLOTS:
         QCOMPARE(zorvanta::ImagingActiveTokens(), tokensBefore);
         QVERIFY(!zorvanta::ImagingShutdown(token)); // already given back, once
         QCOMPARE(Form1, nullptr);
+    }
+
+    // A close request (the close box, Alt+F4) while a batch, an add or a recalculation runs is refused: the
+    // window stays and writes no settings file. Once the work is done the same request closes the window
+    // and writes the file. The request comes from the event loop the work lets run, or, for an add, as
+    // its rows go in.
+    void closeRefusedWhileALongOperationRuns_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("batch") << "batch";
+        QTest::newRow("adding photos") << "adding";
+        QTest::newRow("recalculation") << "recalculation";
+    }
+    void closeRefusedWhileALongOperationRuns() {
+        QFETCH(QString, operation);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString photo = dir.filePath("a.png");
+        QImage picture(4, 2, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(photo, "PNG"));
+        const QString settings = QString::fromStdString(zorvanta::WindowSettingsPath());
+        if (operation != "adding")
+            form->HandleDroppedFiles({photo});
+        form->Edit5->setText(dir.path() + "/");
+
+        struct During {
+            bool asked = false, accepted = true, visible = false, written = true;
+        } during;
+        auto askToClose = [&] {
+            if (std::exchange(during.asked, true))
+                return;
+            during.accepted = form->close();
+            during.visible = form->isVisible();
+            during.written = QFile::exists(settings);
+        };
+        QObject context;
+        if (operation == "adding")
+            connect(form->LListBox1->model(), &QAbstractItemModel::rowsInserted, &context, askToClose);
+        else
+            QTimer::singleShot(0, &context, askToClose);
+
+        if (operation == "batch")
+            form->BitBtn6Click();
+        else if (operation == "adding")
+            form->HandleDroppedFiles({photo});
+        else
+            form->RecalculateSizes();
+        QVERIFY(during.asked);
+        QVERIFY(!during.accepted);
+        QVERIFY(during.visible);
+        QVERIFY(!during.written);
+        QVERIFY(form->isVisible());
+        QVERIFY(form->isEnabled());
+        QVERIFY(!QFile::exists(settings));
+
+        QVERIFY(form->close());
+        QVERIFY(QFile::exists(settings));
+        QFile::remove(settings);
     }
 
     void errorBox() {

@@ -11,13 +11,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +28,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -107,6 +111,28 @@ class ImagingWindowTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
 
     QString Path(const QString& name) const { return dir->filePath(name); }
+    // Drops local files on the photo list as the desktop delivers a drop.
+    void Drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        QWidget* rows = form->LListBox1->viewport();
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(rows, &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(rows, &drop);
+    }
+    // The middle of a row of the photo list, in its viewport.
+    static QPoint RowPoint(int row) { return {20, row * 18 + 9}; }
+    // The new size an entry's record holds.
+    QSize NewSize(int row) const {
+        zorvanta::PhotoRecordFields fields;
+        const bool read =
+            zorvanta::ParsePhotoRecord(form->LListBox1->item(row)->text().toStdString(), fields);
+        return read ? QSize(fields.newWidth, fields.newHeight) : QSize();
+    }
     void AddEntry(const QString& path, int width, int height, int newWidth, int newHeight) {
         form->LListBox1->addItem(Record(path, width, height, newWidth, newHeight));
     }
@@ -236,32 +262,42 @@ private Q_SLOTS:
 
     // ---- preview refresh ----
 
-    // Each control that refreshes the preview, with "Podgląd" ticked or not, and on an empty list. Row 0
-    // (a 4 x 2 photo) is selected, row 1 (a 3 x 6 photo) has the focus rectangle: the refresh shows the
-    // focused entry at the new size its record holds after the handler ran.
+    // Each control that refreshes the preview, with "Podgląd" ticked or not, and on an empty list; the
+    // entries (a 4 x 2 and a 3 x 6 photo) dropped on the window, then either clicked (row 0, then row 1
+    // with Ctrl: row 1 has the focus rectangle, not being the first selected) or never clicked (the
+    // designed list's focus is on row 0 then). Every handler refreshes the same entry: the focused one, at
+    // the new size its record holds after the handler ran.
     void previewRefresh_data() {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<bool>("previewOn");
         QTest::addColumn<bool>("emptyList");
+        QTest::addColumn<bool>("clicked");
         for (const char* trigger :
              {"list click", "scaling method", "grayscale box", "menu item", "recalculation"}) {
-            QTest::addRow("%s, preview on", trigger) << QString::fromLatin1(trigger) << true << false;
-            QTest::addRow("%s, preview off", trigger) << QString::fromLatin1(trigger) << false << false;
-            QTest::addRow("%s, empty list", trigger) << QString::fromLatin1(trigger) << true << true;
+            QTest::addRow("%s, entry clicked", trigger)
+                << QString::fromLatin1(trigger) << true << false << true;
+            QTest::addRow("%s, dropped without a click", trigger)
+                << QString::fromLatin1(trigger) << true << false << false;
+            QTest::addRow("%s, preview off", trigger)
+                << QString::fromLatin1(trigger) << false << false << true;
+            QTest::addRow("%s, empty list", trigger) << QString::fromLatin1(trigger) << true << true << false;
         }
     }
     void previewRefresh() {
         QFETCH(QString, trigger);
         QFETCH(bool, previewOn);
         QFETCH(bool, emptyList);
+        QFETCH(bool, clicked);
         if (!emptyList) {
             WritePhoto(Path("a.png"), 4, 2);
             WritePhoto(Path("b.png"), 3, 6);
-            AddEntry(Path("a.png"), 4, 2, 4, 2);
-            AddEntry(Path("b.png"), 3, 6, 9, 18);
-            ListBox* list = form->LListBox1;
-            list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
-            list->item(0)->setSelected(true);
+            Drop({Path("a.png"), Path("b.png")});
+            QCOMPARE(form->LListBox1->count(), 2);
+        }
+        if (clicked) {
+            QTest::mouseClick(form->LListBox1->viewport(), Qt::LeftButton, {}, RowPoint(0));
+            QTest::mouseClick(form->LListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(1));
+            QCOMPARE(form->LListBox1->selectedItems().size(), 2);
         }
         // The menu item turns its check mark over before its handler runs.
         form->Pokazujpodgld1->setChecked(trigger == "menu item" ? !previewOn : previewOn);
@@ -272,7 +308,7 @@ private Q_SLOTS:
         if (trigger == "list click")
             Q_EMIT form->LListBox1->Click();
         else if (trigger == "scaling method")
-            form->RadioGroup1Click();
+            QTest::mouseClick(form->RadioGroup1->Item(0), Qt::LeftButton, {}, {8, 8}); // "Zwykła"
         else if (trigger == "grayscale box")
             QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
         else if (trigger == "menu item")
@@ -287,14 +323,30 @@ private Q_SLOTS:
             QCOMPARE(shown.cacheKey(), before.cacheKey()); // the pane keeps its picture
             return;
         }
-        auto newSize = [&](int row) {
-            zorvanta::PhotoRecordFields fields;
-            const bool read =
-                zorvanta::ParsePhotoRecord(form->LListBox1->item(row)->text().toStdString(), fields);
-            return read ? QSize(fields.newWidth, fields.newHeight) : QSize();
-        };
-        QVERIFY(newSize(1) != newSize(0)); // the two entries tell apart
-        QCOMPARE(shown.size(), newSize(1));
+        QVERIFY(NewSize(1) != NewSize(0)); // the two entries tell apart
+        QCOMPARE(shown.size(), NewSize(clicked ? 1 : 0));
+    }
+
+    // A selection dragged with the mouse from row 0 to row 3: the preview shows row 3, where the focus
+    // settled, not row 0 where the press began.
+    void dragSelectionPreviewsWhereItSettles() {
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            paths << Path(QStringLiteral("p%1.png").arg(i));
+            WritePhoto(paths.last(), 4 + i, 2 + 3 * i);
+        }
+        Drop(paths);
+        QWidget* rows = form->LListBox1->viewport();
+        QTest::mousePress(rows, Qt::LeftButton, {}, RowPoint(0));
+        QCOMPARE(form->Image1->Picture().size(), NewSize(0)); // the press shows its entry at once
+        QTest::mouseMove(rows, RowPoint(1));
+        QTest::mouseMove(rows, RowPoint(3));
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, RowPoint(3));
+
+        QCOMPARE(form->LListBox1->ItemIndex(), 3);
+        QCOMPARE(form->LListBox1->selectedItems().size(), 4);
+        QCOMPARE(form->Image1->Picture().size(), NewSize(3));
+        VerifyRestored();
     }
 
     // ---- full-screen preview ----

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks the layout: both programs in bin/, the updater in the
-# program's library folder, the icon at every size, the desktop entry. Then starts the installed program
-# with the update check switched on (it only gets to its window if it finds its updater) and closes it:
+# Installs the build into a scratch prefix and checks the layout: both programs in bin/, the updater and its
+# caller in the program's library folder, the icon at every size, the desktop entry. Then starts the
+# installed program with the update check switched on (it only gets to its window if it finds its updater
+# and its caller) and closes it:
 # its settings file must be in the user's configuration folder, none beside the executable.
 # Run under xvfb-run. Usage: InstalledLayout.sh <build dir> <CloseWindow> <MainWindowUnderXvfb.sh>
 set -euo pipefail
@@ -12,7 +13,7 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "$*" >&2; exit 1; }
-for f in bin/zorvanta bin/zorvanta-cli; do [[ -x $prefix/$f ]] || fail "missing $f"; done
+for f in bin/zorvanta bin/zorvanta-cli lib/zorvanta/zorvanta-update-check; do [[ -x $prefix/$f ]] || fail "missing $f"; done
 for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/icons/hicolor/scalable/apps/zorvanta.svg \
   share/doc/zorvanta/copyright share/doc/zorvanta/changelog.gz share/man/man1/zorvanta.1.gz \
   share/man/man1/zorvanta-cli.1.gz; do

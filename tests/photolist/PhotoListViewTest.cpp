@@ -119,6 +119,52 @@ private Q_SLOTS:
         QCOMPARE(shot.pixelColor(3, 5 * 18 + 9), ColorFromBgr(0x00FDFFFD));
     }
 
+    // The empty list shows a grey hint centred in it; once an entry exists only the rows and the list's
+    // own background show, and the hint is back when the list is empty again.
+    void emptyListShowsAHint() {
+        form->Edit1->setFocus(); // no focus rectangle in the list
+        const QColor background = ColorFromBgr(0x00FDFFFD);
+        // The box of every pixel that is not the background, and the darkest of them.
+        struct Ink {
+            QRect box;
+            QColor darkest = Qt::white;
+        };
+        auto inkBelow = [&](int top) {
+            const QImage shot = Shot();
+            Ink ink;
+            for (int y = top; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c == background)
+                        continue;
+                    ink.box |= QRect(x, y, 1, 1);
+                    if (c.lightness() < ink.darkest.lightness())
+                        ink.darkest = c;
+                }
+            return ink;
+        };
+        const QRect area = form->LListBox1->viewport()->rect();
+        const Ink hint = inkBelow(0);
+        QVERIFY(hint.box.height() > 2 * QFontMetrics(form->LListBox1->font()).height());
+        QVERIFY2(qAbs(hint.box.center().x() - area.center().x()) <= 2 &&
+                     qAbs(hint.box.center().y() - area.center().y()) <= 2,
+                 qPrintable(QStringLiteral("hint at %1,%2 %3x%4")
+                                .arg(hint.box.x())
+                                .arg(hint.box.y())
+                                .arg(hint.box.width())
+                                .arg(hint.box.height())));
+        // Grey, neither black nor coloured.
+        QVERIFY2(hint.darkest.lightness() > 80 && hint.darkest.lightness() < 180 &&
+                     qAbs(hint.darkest.red() - hint.darkest.blue()) < 8 &&
+                     qAbs(hint.darkest.red() - hint.darkest.green()) < 8,
+                 qPrintable(hint.darkest.name()));
+
+        form->LListBox1->SetListState(List({"/a/0.jpg"}));
+        QVERIFY(inkBelow(18).box.isEmpty());
+        form->LListBox1->SetListState(List({}));
+        QCOMPARE(inkBelow(0).box, hint.box);
+    }
+
     void columnsFollowTheHeader() {
         const std::string longName = "/foto/" + std::string(60, 'W') + ".jpg";
         form->LListBox1->addItem(QString::fromStdString(Record(longName, 800, 600, 100, 75)));

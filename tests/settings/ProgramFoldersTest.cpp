@@ -98,6 +98,7 @@ TEST_F(ProgramFoldersTest, InstalledProgramLoadsTheUpdaterFromItsLibraryFolder) 
     const std::string bin = Make("usr/bin");
     const std::string lib = Make("usr/lib/zorvanta");
     fs::copy_file(std::string(BUILD_ROOT_DIR) + "/update.dll", lib + "/update.dll");
+    fs::copy_file(std::string(BUILD_ROOT_DIR) + "/zorvanta-update-check", lib + "/zorvanta-update-check");
     const ProgramFolders folders = LocateProgramFolders(bin, config, Writable);
     const UpdateCheckResult result = CheckForUpdate(folders.updaterFolder);
     EXPECT_EQ(result.outcome, UpdateCheckOutcome::Answered);

@@ -41,7 +41,8 @@ private Q_SLOTS:
     void AnsweringLibraryShowsNoBox() {
         bool boxSeen = false;
         QTimer::singleShot(0, [&] { boxSeen = QApplication::activeModalWidget() != nullptr; });
-        QCOMPARE(CheckForUpdateWithWarning(nullptr, 1, QStringLiteral(TEST_UPDATERS_DIR "/updater_true")),
+        QCOMPARE(CheckForUpdateWithWarning(nullptr, 1, QStringLiteral(TEST_UPDATERS_DIR "/updater_true"),
+                                           QStringLiteral(BUILD_ROOT_DIR)),
                  true);
         QCoreApplication::processEvents();
         QVERIFY(!boxSeen);
