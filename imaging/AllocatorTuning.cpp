@@ -9,8 +9,8 @@ namespace zorvanta {
 void TuneAllocatorForBatches() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // A fixed threshold also keeps the trim threshold at its default (128 KB): freed heap tops go back too.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 #endif
 }
 
