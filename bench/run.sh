@@ -4,34 +4,46 @@
 #
 #   bash bench/run.sh [ROUNDS] [PARTS...]   (ROUNDS default 3; PARTS default: all of them, in this order)
 #
-# PARTS: baseline progressive guard preview add recalc (the numbered list below), e.g.
+# PARTS: baseline progressive large guard window linear preview add recalc (the numbered list below), e.g.
 #   bash bench/run.sh 3 recalc preview add guard
-# A part run alone reuses the corpus and the 10,000 photos already in BENCH_DIR.
+# A part run alone reuses the corpora and the 10,000 photos already in BENCH_DIR.
 #
-# Environment: BENCH_DIR (default /tmp/zorvanta-bench) keeps the corpus and the outputs between runs;
-# BENCH_TOOLS limits the batch tools (see below); ZORVANTA_CLI names a built zorvanta-cli and RECALC_BENCH a
-# built recalculation_bench (default: both built here into build/).
+# Environment: BENCH_DIR (default /tmp/zorvanta-bench) keeps the corpora and the outputs between runs;
+# BENCH_TOOLS limits the batch tools (see below); ZORVANTA_CLI names a built zorvanta-cli, WINDOW_BENCH a
+# built window_batch_bench and RECALC_BENCH a built recalculation_bench (default: all built here into build/).
 #
 # What it measures:
 #  1. the batch: 40 camera JPEGs (bench/make_corpus.sh) each fitted into 800x600 with bicubic-class
-#     resampling and written as JPEG quality 90, by zorvanta-cli --jobs 2 and each peer, round after round
-#     in turn; wall time (median), peak memory, photos per second, ratio to zorvanta-cli;
+#     resampling and written as JPEG quality 90, by zorvanta-cli --jobs 2, zorvanta-cli --jobs 1 and each
+#     peer, round after round in turn; wall time (median and spread), peak memory, photos per second, ratio
+#     to zorvanta-cli --jobs 2. The limit row decodes each photo with djpeg at the scale zorvanta-cli decodes
+#     it at (DCT scaling to no less than twice the new size);
 #  2. the same on the corpus made progressive (jpegtran -progressive);
-#  3. the quality guard: PSNR of every zorvanta-cli output against a full-decode render with the same method;
-#  4. one photo's preview: a 20 MP JPEG into 800x600, zorvanta-cli against vipsthumbnail (hyperfine);
-#  5. adding 10,000 small photos: zorvanta-cli --dry-run (headers only) against vipsheader on the same files;
-#  6. recalculating 100,000 entries (build/tests/sizing/recalculation_bench).
+#  3. the same on 8 large progressive photos with full-resolution chroma (4096x4096, 4:4:4) made here;
+#  4. the quality guard on the baseline and the progressive corpus: PSNR of every zorvanta-cli output against
+#     a full-decode render with the same method;
+#  5. the window's batch (build/tests/imaging/window_batch_bench, off-screen) against zorvanta-cli on the
+#     baseline corpus, interleaved;
+#  6. linearity: zorvanta-cli --jobs 2 on 400 photos (the corpus 10 times, hard links) against the 40;
+#  7. one photo's preview: a 20 MP JPEG into 800x600, zorvanta-cli against vipsthumbnail (hyperfine);
+#  8. adding 10,000 small photos: zorvanta-cli --dry-run (headers only) against vipsheader on the same files;
+#  9. recalculating 100,000 entries (build/tests/sizing/recalculation_bench).
+# At the end it sums up the goals with their figures.
 #
-# Peak memory is the maximum resident set (/usr/bin/time -v) of the largest single process of the command.
-# For a peer that runs 2 processes at once, both may peak together: the "all processes" column shows that
-# bound (processes x the largest peak); for zorvanta-cli and vipsthumbnail (one process) it is the same figure.
+# The load average is recorded at the start and the end; a run is called quiet only when both are at most 1
+# (on a busy machine the figures are indicative only).
+#
+# Peak memory is the maximum resident set (/usr/bin/time) of the largest single process of the command; for
+# zorvanta-cli (one process, all its threads) that is the whole program. For a peer that runs 2 processes
+# at once, both may peak together: the "all processes" column shows that bound (processes x the largest
+# peak).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 rounds=3
 if [[ "${1:-}" =~ ^[0-9]+$ ]]; then rounds=$1; shift; fi
 ((rounds >= 1)) || { echo "ROUNDS must be at least 1 (3 or more for a median worth quoting)" >&2; exit 2; }
-allParts=(baseline progressive guard preview add recalc)
+allParts=(baseline progressive large guard window linear preview add recalc)
 parts=("$@")
 ((${#parts[@]})) || parts=("${allParts[@]}")
 for part in "${parts[@]}"; do
@@ -39,7 +51,7 @@ for part in "${parts[@]}"; do
 done
 Wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 work=${BENCH_DIR:-/tmp/zorvanta-bench}
-mkdir -p "$work"
+mkdir -p "$work/home" # the window's settings go here, not into the user's own
 
 # ---- tools: the peers from Debian, installed only when missing ----
 need=()
@@ -61,28 +73,57 @@ fi
 cli=${ZORVANTA_CLI:-}
 if [[ -z "$cli" ]]; then
   [[ -f "$root/build/CMakeCache.txt" ]] || cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" --target zorvanta-cli recalculation_bench -j"$(nproc)" >/dev/null
+  cmake --build "$root/build" --target zorvanta-cli recalculation_bench window_batch_bench -j"$(nproc)" >/dev/null
   cli="$root/build/zorvanta-cli"
 fi
+windowBench=${WINDOW_BENCH:-$root/build/tests/imaging/window_batch_bench}
 
-# ---- the corpus ----
+# ---- the corpora ----
 corpus="$work/corpus"
 needsCorpus=false
-for part in baseline progressive guard preview; do if Wants $part; then needsCorpus=true; fi; done
+for part in baseline progressive large guard window linear preview; do if Wants $part; then needsCorpus=true; fi; done
 if $needsCorpus && [[ $(ls "$corpus"/*.jpg 2>/dev/null | wc -l) -ne 40 ]]; then
   rm -rf "$corpus"
   bash "$here/make_corpus.sh" "$corpus"
 fi
 progressive="$work/progressive"
-if Wants progressive && [[ $(ls "$progressive"/*.jpg 2>/dev/null | wc -l) -ne 40 ]]; then
+if (Wants progressive || Wants guard) && [[ $(ls "$progressive"/*.jpg 2>/dev/null | wc -l) -ne 40 ]]; then
   rm -rf "$progressive"
   mkdir -p "$progressive"
   for f in "$corpus"/*.jpg; do jpegtran -progressive -copy all -outfile "$progressive/$(basename "$f")" "$f"; done
 fi
-photos=40
-megapixels=0
-$needsCorpus && megapixels=$(for f in "$corpus"/*.jpg; do vipsheader -f width "$f"; vipsheader -f height "$f"; done |
-  paste - - | awk '{s += $1 * $2} END {printf "%.0f", s / 1e6}')
+# Large progressive photos with full-resolution chroma, as wallpaper packages ship them: the decoder holds
+# 96 MB of coefficients for each until its last scan. Made from the corpus's photos, cropped square.
+large="$work/large444"
+if Wants large && [[ $(ls "$large"/*.jpg 2>/dev/null | wc -l) -ne 8 ]]; then
+  rm -rf "$large"
+  mkdir -p "$large"
+  i=0
+  for f in "$corpus"/*_1.jpg; do
+    ((i < 8)) || break
+    i=$((i + 1))
+    vips thumbnail "$f" "$large/seed.v" 4096 --height 4096 --size both --crop centre
+    vips jpegsave "$large/seed.v" "$large/large$i.jpg" --Q 92 --interlace --subsample-mode off
+  done
+  rm -f "$large/seed.v"
+fi
+linear="$work/linear400"
+if Wants linear && [[ $(ls "$linear"/*.jpg 2>/dev/null | wc -l) -ne 400 ]]; then
+  rm -rf "$linear"
+  mkdir -p "$linear"
+  for c in $(seq 0 9); do for f in "$corpus"/*.jpg; do ln "$f" "$linear/c${c}_$(basename "$f")"; done; done
+fi
+Megapixels() { # FOLDER (the sizes from one dry run: one process, headers only)
+  "$cli" --dry-run --size 800x600 "$1" | awk -F'\t' '{split($2, s, "x"); t += s[1] * s[2]} END {printf "%.0f", t / 1e6}'
+}
+# The DCT scale zorvanta-cli decodes each photo of a folder at, from its own dry run: the largest of 1/8,
+# 1/4, 1/2 that leaves at least twice the new size, else 1/1. One "SCALE PATH" line a photo.
+DecodeScales() { # FOLDER
+  "$cli" --dry-run --size 800x600 "$1" | awk -F'\t' '{
+    split($2, s, "x"); split($3, n, "x"); scale = 1
+    for (d = 8; d >= 2; d /= 2) if (int(s[1] / d) >= 2 * n[1] && int(s[2] / d) >= 2 * n[2]) { scale = d; break }
+    print "1/" scale, $1 }'
+}
 
 # ---- one timed run: "seconds kilobytes" ----
 out="$work/out"
@@ -111,33 +152,52 @@ Task() { # TOOL FOLDER
     # gm appends the path as given to the output directory: give it bare names.
     cd "$dir" && ls *.jpg | xargs -P 2 -n 20 gm mogrify -output-directory "$out" -size 1600x1200 \
       -filter Catrom -resize 800x600 -quality 90 ;;
-  djpeg-limit) ls "$dir"/*.jpg | xargs -P 2 -I{} djpeg -scale 1/4 -outfile /dev/null {} ;;
+  djpeg-limit) xargs -P 2 -L 1 djpeg -outfile /dev/null -scale <"$work/scales.txt" ;;
+  zorvanta-cli-1) "$cli" --size 800x600 --jobs 1 --out "$out" "$dir" ;;
+  window) QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    "$windowBench" 800x600 "$out" "$dir" ;;
   esac
 }
 export -f Task
-export cli here out
-processesOf() { case $1 in zorvanta-cli | vipsthumbnail) echo 1 ;; *) echo 2 ;; esac; }
+export cli here out work windowBench
+processesOf() { case $1 in zorvanta-cli | zorvanta-cli-1 | vipsthumbnail | window) echo 1 ;; *) echo 2 ;; esac; }
 describe() {
   case $1 in
   zorvanta-cli) echo "zorvanta-cli --size 800x600 --jobs 2" ;;
+  zorvanta-cli-1) echo "zorvanta-cli --size 800x600 --jobs 1" ;;
+  window) echo "the window's batch (window_batch_bench, off-screen, one job a core)" ;;
   pillow) echo "Pillow, 2 processes, draft mode" ;;
   vipsthumbnail) echo "vipsthumbnail, 1 process, 2 threads" ;;
   imagemagick) echo "ImageMagick mogrify, 2 processes, jpeg:size" ;;
   graphicsmagick) echo "GraphicsMagick mogrify, 2 processes, -size" ;;
-  djpeg-limit) echo "limit: djpeg -scale 1/4 decode only, 2 processes" ;;
+  djpeg-limit) echo "limit: djpeg at zorvanta-cli's DCT scale, decode only, 2 processes" ;;
   esac
 }
-tools=(zorvanta-cli pillow vipsthumbnail imagemagick graphicsmagick djpeg-limit)
-# BENCH_TOOLS="zorvanta-cli pillow ..." runs the batches with fewer tools (zorvanta-cli first: the ratio base).
-[[ -n "${BENCH_TOOLS:-}" ]] && read -r -a tools <<<"$BENCH_TOOLS"
+tools=(zorvanta-cli zorvanta-cli-1 pillow vipsthumbnail imagemagick graphicsmagick djpeg-limit)
+# BENCH_TOOLS="zorvanta-cli pillow ..." runs the batches with fewer tools (zorvanta-cli, the ratio base, is
+# always run).
+if [[ -n "${BENCH_TOOLS:-}" ]]; then
+  read -r -a tools <<<"$BENCH_TOOLS"
+  [[ " ${tools[*]} " == *" zorvanta-cli "* ]] || tools=(zorvanta-cli "${tools[@]}")
+fi
 
 Median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-Batch() { # TITLE FOLDER
-  local title=$1 dir=$2 round tool
+# Medians (seconds) and peaks (kB) of every timed command, by "PART TOOL", for the goals at the end.
+declare -A medianOf=() peakOf=()
+
+# Runs the tools round after round in turn on the folder and prints the table. TOOLS defaults to all.
+Batch() { # PART TITLE FOLDER [TOOL...]
+  local part=$1 title=$2 dir=$3 round tool
+  local -a run=("${@:4}")
+  ((${#run[@]})) || run=("${tools[@]}")
+  [[ " ${run[*]} " == *" djpeg-limit "* ]] && DecodeScales "$dir" >"$work/scales.txt"
+  local photos megapixels
+  photos=$(ls "$dir"/*.jpg | wc -l)
+  megapixels=$(Megapixels "$dir")
   declare -A times=() rss=()
   for ((round = 1; round <= rounds; ++round)); do
-    for tool in "${tools[@]}"; do
+    for tool in "${run[@]}"; do
       read -r t k < <(Timed "$tool" bash -c "Task $tool '$dir'")
       times[$tool]+="$t "
       rss[$tool]+="$k "
@@ -146,48 +206,83 @@ Batch() { # TITLE FOLDER
   echo
   echo "### $title ($photos photos, $megapixels MP, median of $rounds interleaved rounds)"
   echo
-  echo "| tool and mode | wall time | photos/s | peak memory (largest process) | all processes (bound) | time ratio to zorvanta-cli |"
-  echo "|---|---|---|---|---|---|"
-  local base
-  base=$(tr ' ' '\n' <<<"${times[zorvanta-cli]}" | grep . | Median)
-  for tool in "${tools[@]}"; do
-    local med mem n
+  echo "| tool and mode | wall time | spread (min-max) | photos/s | peak memory (largest process) | all processes (bound) | time ratio to zorvanta-cli |"
+  echo "|---|---|---|---|---|---|---|"
+  local base=${times[zorvanta-cli]:-${times[${run[0]}]}}
+  base=$(tr ' ' '\n' <<<"$base" | grep . | Median)
+  for tool in "${run[@]}"; do
+    local med mem n lo hi
     med=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | Median)
+    lo=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | sort -g | head -n 1)
+    hi=$(tr ' ' '\n' <<<"${times[$tool]}" | grep . | sort -g | tail -n 1)
     mem=$(tr ' ' '\n' <<<"${rss[$tool]}" | grep . | sort -g | tail -n 1)
     n=$(processesOf "$tool")
-    printf '| %s | %.2f s | %.1f | %.0f MB | %.0f MB | %.2f |\n' "$(describe "$tool")" "$med" \
-      "$(echo "$photos / $med" | bc -l)" "$(echo "$mem / 1024" | bc -l)" "$(echo "$n * $mem / 1024" | bc -l)" \
+    medianOf["$part $tool"]=$med
+    peakOf["$part $tool"]=$mem
+    printf '| %s | %.2f s | %.2f-%.2f s | %.1f | %.0f MB | %.0f MB | %.2f |\n' "$(describe "$tool")" "$med" "$lo" \
+      "$hi" "$(echo "$photos / $med" | bc -l)" "$(echo "$mem / 1024" | bc -l)" "$(echo "$n * $mem / 1024" | bc -l)" \
       "$(echo "$med / $base" | bc -l)"
   done
 }
 
-Baseline() { Batch "Baseline JPEGs into 800x600, JPEG q90" "$corpus"; }
-Progressive() { Batch "Progressive JPEGs (jpegtran -progressive) into 800x600, JPEG q90" "$progressive"; }
+Baseline() { Batch baseline "Baseline JPEGs into 800x600, JPEG q90" "$corpus"; }
+Progressive() { Batch progressive "Progressive JPEGs (jpegtran -progressive) into 800x600, JPEG q90" "$progressive"; }
+Large() { Batch large "Large progressive JPEGs (4096x4096, 4:4:4) into 800x600, JPEG q90" "$large"; }
+Window() { Batch window "The window's batch against the command line (baseline JPEGs)" "$corpus" zorvanta-cli window; }
+Linear() {
+  # The same command on the corpus and on ten times the corpus, interleaved (the 40 photos' table is
+  # printed with the 400's).
+  local r
+  declare -A lin=()
+  for ((r = 1; r <= rounds; ++r)); do
+    for dir in "$corpus" "$linear"; do
+      read -r t k < <(Timed zorvanta-cli bash -c "Task zorvanta-cli '$dir'")
+      lin[$dir]+="$t "
+    done
+  done
+  local t40 t400
+  t40=$(tr ' ' '\n' <<<"${lin[$corpus]}" | grep . | Median)
+  t400=$(tr ' ' '\n' <<<"${lin[$linear]}" | grep . | Median)
+  medianOf["linear 40"]=$t40
+  medianOf["linear 400"]=$t400
+  echo
+  echo "### Linearity: zorvanta-cli --jobs 2 on 40 and on 400 baseline photos (median of $rounds interleaved rounds)"
+  echo
+  printf '40 photos: %.2f s; 400 photos: %.2f s; 400 / (10 x 40) = %.3f\n' "$t40" "$t400" \
+    "$(echo "$t400 / (10 * $t40)" | bc -l)"
+}
 
 Guard() {
   # ---- the quality guard: each output against a full decode rendered by the same code ----
   # A TIFF copy of a JPEG holds the fully decoded pixels and is never shrunk while loading, so zorvanta-cli
-  # renders it through the same path without the shrink-on-load; both are written as PNG (lossless).
+  # renders it through the same path without the shrink-on-load; both are written as PNG (lossless). The
+  # copies of a photo in a corpus are the same picture, so each photo is checked once.
   guard="$work/guard"
-  rm -rf "$guard" && mkdir -p "$guard/fast" "$guard/full" "$guard/tif"
-  "$cli" --size 800x600 --jobs 2 --format png --out "$guard/fast" "$corpus" >/dev/null
-  worst=1000
-  worstName=
-  for f in "$corpus"/*.jpg; do
-    name=$(basename "$f" .jpg)
-    vips copy "$f" "$guard/tif/$name.tif"
-    "$cli" --size 800x600 --jobs 1 --format png --out "$guard/full" "$guard/tif/$name.tif" >/dev/null
-    rm -f "$guard/tif/$name.tif"
-    psnr=$(compare -metric PSNR "$guard/fast/${name}_n.png" "$guard/full/${name}_n.png" null: 2>&1 || true)
-    [[ "$psnr" == inf ]] && psnr=1000
-    if (($(echo "$psnr < $worst" | bc -l))); then worst=$psnr worstName=$name; fi
-  done
   echo
   echo "### Quality guard"
   echo
-  echo "Lowest PSNR of the $photos zorvanta-cli outputs against a full-decode render with the same method:" \
-    "$worst dB ($worstName); the guard is 45 dB: $( (($(echo "$worst >= 45" | bc -l))) && echo met || echo MISSED)."
+  local dir
+  for dir in "$corpus" "$progressive"; do
+    rm -rf "$guard" && mkdir -p "$guard/fast" "$guard/full" "$guard/tif"
+    "$cli" --size 800x600 --jobs 2 --format png --out "$guard/fast" "$dir"/*_1.jpg >/dev/null
+    local worst=1000 worstName= checked=0
+    for f in "$dir"/*_1.jpg; do
+      name=$(basename "$f" .jpg)
+      vips copy "$f" "$guard/tif/$name.tif"
+      "$cli" --size 800x600 --jobs 1 --format png --out "$guard/full" "$guard/tif/$name.tif" >/dev/null
+      rm -f "$guard/tif/$name.tif"
+      psnr=$(compare -metric PSNR "$guard/fast/${name}_n.png" "$guard/full/${name}_n.png" null: 2>&1 || true)
+      [[ "$psnr" == inf ]] && psnr=1000
+      checked=$((checked + 1))
+      if (($(echo "$psnr < $worst" | bc -l))); then worst=$psnr worstName=$name; fi
+    done
+    guardOf[$(basename "$dir")]=$worst
+    echo "- $(basename "$dir"): lowest PSNR of the $checked photos' zorvanta-cli outputs against a full-decode" \
+      "render with the same method: $worst dB ($worstName); the guard is 45 dB:" \
+      "$( (($(echo "$worst >= 45" | bc -l))) && echo met || echo MISSED)."
+  done
 }
+declare -A guardOf=()
 
 Preview() {
   # ---- one photo's preview: a 20 MP JPEG into 800x600 ----
@@ -234,6 +329,56 @@ Recalc() {
   if [[ -x "$bench" ]]; then "$bench" | sed 's/^/    /'; else echo "(recalculation_bench not built)"; fi
 }
 
+Ratio() { # A B: A / B, or nothing when either is missing
+  if [[ -n "${1:-}" && -n "${2:-}" ]]; then echo "$1 / $2" | bc -l; fi
+}
+Row() { # GOAL FIGURE-TEXT MET(1/0/empty)
+  local result="not run"
+  if [[ -n "$3" ]]; then if (($3)); then result=met; else result="**missed**"; fi; fi
+  echo "| $1 | $2 | $result |"
+}
+Check() { # VALUE OP LIMIT: 1 or 0, empty without a value
+  if [[ -n "${1:-}" ]]; then echo "$1 $2 $3" | bc -l; fi
+}
+Goals() {
+  local mb=1024 r f
+  echo
+  echo "### Goals"
+  echo
+  echo "| goal | figure | result |"
+  echo "|---|---|---|"
+  for part in progressive large; do
+    r=$(Ratio "${medianOf[$part zorvanta-cli]:-}" "${medianOf[$part pillow]:-}")
+    Row "$part: at most 0.9 x the Pillow pool" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 0.9)"
+    f=${peakOf[$part zorvanta-cli]:-}
+    Row "$part: at most 250 MB for the whole process at 2 jobs" "$(printf '%.0f MB' "$(echo "${f:-0} / $mb" | bc -l)")" \
+      "$(Check "$f" "<=" $((250 * mb)))"
+  done
+  for part in baseline progressive; do
+    r=$(Ratio "${medianOf[$part zorvanta-cli-1]:-}" "${medianOf[$part zorvanta-cli]:-}")
+    Row "$part: 2 jobs at least 1.7 x faster than 1" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" ">=" 1.7)"
+  done
+  r=$(Ratio "${medianOf[baseline zorvanta-cli]:-}" "${medianOf[baseline pillow]:-}")
+  Row "baseline: at most 0.75 x the Pillow pool" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 0.75)"
+  r=$(Ratio "${medianOf[baseline zorvanta-cli]:-}" "${medianOf[baseline djpeg-limit]:-}")
+  Row "baseline: at most 1.35 x the decode limit" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 1.35)"
+  f=${peakOf[baseline zorvanta-cli]:-}
+  Row "baseline: at most 100 MB" "$(printf '%.0f MB' "$(echo "${f:-0} / $mb" | bc -l)")" "$(Check "$f" "<=" $((100 * mb)))"
+  r=$(Ratio "${medianOf[window window]:-}" "${medianOf[window zorvanta-cli]:-}")
+  Row "the window's batch within 10 % of zorvanta-cli" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 1.1)"
+  r=
+  if [[ -n "${medianOf[linear 40]:-}" ]]; then
+    r=$(Ratio "${medianOf[linear 400]}" "$(echo "10 * ${medianOf[linear 40]}" | bc -l)")
+  fi
+  Row "400 photos take 10 x the time of 40, within 10 %" "$(printf '%.3f' "${r:-0}")" \
+    "$(if [[ -n "$r" ]]; then echo "$r >= 0.9 && $r <= 1.1" | bc -l; fi)"
+  for name in corpus progressive; do
+    f=${guardOf[$name]:-}
+    Row "quality guard ($name): lowest PSNR at least 45 dB" "${f:-} dB" "$(Check "$f" ">=" 45)"
+  done
+}
+
+loadStart=$(cut -d' ' -f1 /proc/loadavg)
 echo "## zorvanta-cli benchmark, $(date -u +%Y-%m-%d), $(getconf _NPROCESSORS_ONLN) cores," \
   "$(vips --version | head -n 1), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 echo "(bash bench/run.sh $rounds ${parts[*]})"
@@ -241,11 +386,22 @@ for part in "${parts[@]}"; do
   case $part in
   baseline) Baseline ;;
   progressive) Progressive ;;
+  large) Large ;;
   guard) Guard ;;
+  window) Window ;;
+  linear) Linear ;;
   preview) Preview ;;
   add) Add ;;
   recalc) Recalc ;;
   esac
 done
+Goals
+loadEnd=$(cut -d' ' -f1 /proc/loadavg)
 echo
 echo "(load average $(cut -d' ' -f1-3 /proc/loadavg) at the end)"
+if (($(echo "$loadStart <= 1 && $loadEnd <= 1" | bc -l))); then
+  echo "Quiet run: the 1-minute load average was $loadStart at the start and $loadEnd at the end."
+else
+  echo "NOT a quiet run: the 1-minute load average was $loadStart at the start and $loadEnd at the end" \
+    "(above 1): other work shared the cores, so these figures are indicative only."
+fi

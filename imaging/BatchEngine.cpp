@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vips/vips.h>
@@ -108,6 +110,37 @@ unsigned DefaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::uint64_t BatchMemoryBudget(std::uint64_t availableBytes) {
+    return std::max(availableBytes / 2, kMinBatchMemoryBudget);
+}
+
+std::optional<std::uint64_t> ParseMemAvailable(const std::string& meminfo) {
+    std::istringstream lines(meminfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name, unit;
+        std::uint64_t value = 0;
+        if (!(fields >> name) || name != "MemAvailable:")
+            continue;
+        if (!(fields >> value))
+            return std::nullopt;
+        fields >> unit;
+        if (unit == "kB")
+            return value * 1024;
+        return unit.empty() ? std::optional<std::uint64_t>(value) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t MachineBatchMemoryBudget() {
+    std::ifstream file("/proc/meminfo");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::optional<std::uint64_t> available = ParseMemAvailable(text.str());
+    return available ? BatchMemoryBudget(*available) : kFallbackBatchMemoryBudget;
+}
+
 BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& worker, unsigned jobs,
                      const BatchProgress& onProgress, std::uint64_t memoryBudget) {
     const ImagingHeld imaging;
@@ -139,7 +172,7 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
     if (jobs == 0)
         jobs = DefaultJobs();
     const std::size_t workers = std::min<std::size_t>(jobs, chains.size());
-    MemoryBudget budget(memoryBudget);
+    MemoryBudget budget(memoryBudget != 0 ? memoryBudget : MachineBatchMemoryBudget());
     auto runChain = [&](const std::vector<std::size_t>& chain) {
         for (const std::size_t position : chain) {
             if (refused[position]) {

@@ -59,12 +59,24 @@ unsigned DefaultJobs();
 // - an entry whose output file is the source of any entry is not run, and fails with kOutputIsSourceReason;
 // - only as many images as workers are in flight, and a photo whose decoder needs much memory (a large
 //   progressive JPEG) starts only while the estimates of the photos in flight stay within `memoryBudget`
-//   (one photo always runs).
+//   (one photo always runs). 0 takes MachineBatchMemoryBudget().
 // With one job everything runs on the calling thread. With more, libvips' own concurrency is 1 while the
 // run lasts, and each worker thread ends with vips_thread_shutdown().
-inline constexpr std::uint64_t kBatchMemoryBudget = 100ull << 20;
 BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& worker, unsigned jobs,
-                     const BatchProgress& onProgress = {}, std::uint64_t memoryBudget = kBatchMemoryBudget);
+                     const BatchProgress& onProgress = {}, std::uint64_t memoryBudget = 0);
+
+// The decoders of a batch may hold half of the memory available (never less than kMinBatchMemoryBudget),
+// so a small laptop keeps room for everything else and a large server runs a photo on every core.
+inline constexpr std::uint64_t kMinBatchMemoryBudget = 64ull << 20;
+std::uint64_t BatchMemoryBudget(std::uint64_t availableBytes);
+
+// The MemAvailable figure of a /proc/meminfo text, in bytes; nothing when the text has none.
+std::optional<std::uint64_t> ParseMemAvailable(const std::string& meminfo);
+
+// BatchMemoryBudget of this machine's available memory now (/proc/meminfo); where that can't be read,
+// kFallbackBatchMemoryBudget.
+inline constexpr std::uint64_t kFallbackBatchMemoryBudget = 256ull << 20;
+std::uint64_t MachineBatchMemoryBudget();
 
 // The text of the message that ends a run with failures: how many photos of how many were not written,
 // then "FILE: REASON" for the first `listed` of them and how many more there are. Empty without failures.

@@ -119,6 +119,20 @@ vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jp
     throw vips::VError("no loader");
 }
 
+// Samples a pixel of a JPEG holds, in quarters: the two chroma planes of a 4:2:0 photo hold a quarter of
+// the luma plane's samples each, those of a 4:2:2 (or 4:4:0) photo half.
+std::uint64_t ChromaQuarterSamples(const vips::VImage& jpeg) {
+    const std::uint64_t full = static_cast<std::uint64_t>(jpeg.bands()) * 4;
+    if (jpeg.bands() < 3 || jpeg.get_typeof("jpeg-chroma-subsample") == 0)
+        return full;
+    const std::string subsample = jpeg.get_string("jpeg-chroma-subsample");
+    if (subsample.rfind("4:2:0", 0) == 0)
+        return full - 2 * 3;
+    if (subsample.rfind("4:2:2", 0) == 0 || subsample.rfind("4:4:0", 0) == 0)
+        return full - 2 * 2;
+    return full;
+}
+
 bool SwapsSides(int orientation) {
     return orientation >= 5 && orientation <= 8;
 }
@@ -232,8 +246,7 @@ Image::Image(const std::string& path) : path_(path) {
         if (format_ == SourceFormat::Jpeg && image.get_typeof("jpeg-multiscan") != 0 &&
             image.get_int("jpeg-multiscan") != 0)
             decodeMemory_ = static_cast<std::uint64_t>(image.width()) *
-                            static_cast<std::uint64_t>(image.height()) *
-                            static_cast<std::uint64_t>(image.bands()) * 2;
+                            static_cast<std::uint64_t>(image.height()) * ChromaQuarterSamples(image) * 2 / 4;
         if (SwapsSides(orientation_))
             std::swap(width_, height_);
     } catch (const vips::VError&) {

@@ -57,7 +57,8 @@ public:
     // EXIF orientation 1..8 (1 when the file has none).
     int Orientation() const { return orientation_; }
     // Memory the decoder needs beyond the streamed pixels, from the header: a progressive JPEG keeps every
-    // DCT coefficient (2 bytes a sample) until its last scan, whatever the scale. 0 for other files.
+    // DCT coefficient (2 bytes a sample, chroma at its own resolution) until its last scan, whatever the
+    // scale. 0 for other files.
     std::uint64_t DecodeMemoryEstimate() const { return decodeMemory_; }
 
 private:

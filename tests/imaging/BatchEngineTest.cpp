@@ -254,7 +254,7 @@ TEST_F(BatchEngineTest, ARunOnItsOwnThreadCanBeWatchedWithoutBlocking) {
 }
 
 TEST_F(BatchEngineTest, LargeProgressiveJpegsWaitForTheMemoryBudget) {
-    // Two progressive JPEGs of 100 x 100 x 3 samples: 60,000 bytes of coefficients each by the estimate.
+    // Two progressive 4:2:0 JPEGs of 100 x 100 pixels: 30,000 bytes of coefficients each by the estimate.
     std::vector<BatchEntry> entries;
     for (std::size_t i = 0; i < 2; ++i) {
         const fs::path source = dir / ("progressive" + std::to_string(i) + ".jpg");
@@ -281,8 +281,33 @@ TEST_F(BatchEngineTest, LargeProgressiveJpegsWaitForTheMemoryBudget) {
             2, {}, budget);
         return most;
     };
-    EXPECT_EQ(mostAtOnce(100'000, std::chrono::milliseconds(200)), 1);
-    EXPECT_EQ(mostAtOnce(kBatchMemoryBudget, std::chrono::seconds(10)), 2);
+    EXPECT_EQ(mostAtOnce(50'000, std::chrono::milliseconds(200)), 1);
+    EXPECT_EQ(mostAtOnce(60'000, std::chrono::seconds(10)), 2);
+}
+
+TEST(BatchMemoryBudget, IsHalfTheAvailableMemoryWithAFloor) {
+    const std::uint64_t gib = 1ull << 30;
+    EXPECT_EQ(BatchMemoryBudget(64 * gib), 32 * gib); // a server: every core gets its large photo
+    EXPECT_EQ(BatchMemoryBudget(2 * gib), gib);
+    EXPECT_EQ(BatchMemoryBudget(100ull << 20), kMinBatchMemoryBudget); // a starved laptop: one at a time
+    EXPECT_EQ(BatchMemoryBudget(0), kMinBatchMemoryBudget);
+}
+
+TEST(BatchMemoryBudget, ReadsMemAvailableFromMeminfo) {
+    const struct {
+        const char* text;
+        std::optional<std::uint64_t> bytes;
+    } cases[] = {
+        {"MemTotal:       24576000 kB\nMemFree:         1000000 kB\nMemAvailable:   20000000 kB\n",
+         20'000'000ull * 1024},
+        {"MemAvailable: 5 kB", 5 * 1024},                      // last line without a newline
+        {"MemFree: 1000 kB\nSwapTotal: 0 kB\n", std::nullopt}, // kernels before 3.14 have no such line
+        {"MemAvailable:\n", std::nullopt},
+        {"MemAvailable: 12 MB\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseMemAvailable(c.text), c.bytes) << c.text;
 }
 
 TEST_F(BatchEngineTest, AnEmptyListFinishesAtOnce) {

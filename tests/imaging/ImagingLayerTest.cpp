@@ -236,6 +236,30 @@ TEST(ImagingLayer, LoadFailuresHaveTheirStatus) {
     EXPECT_EQ(Image(folder / "pic.png").GetLastStatus(), Status::UnknownImageFormat);
 }
 
+TEST(ImagingLayer, DecodeMemoryEstimateCountsTheCoefficientsOfProgressiveJpegs) {
+    TempFolder folder;
+    const struct {
+        const char* name;
+        int bands;
+        bool progressive;
+        VipsForeignSubsample subsample;
+        std::uint64_t bytes; // 64 x 64 pixels, 2 bytes a coefficient
+    } cases[] = {
+        {"baseline.jpg", 3, false, VIPS_FOREIGN_SUBSAMPLE_OFF, 0}, // streamed: no whole-image buffer
+        {"progressive444.jpg", 3, true, VIPS_FOREIGN_SUBSAMPLE_OFF, 64 * 64 * 3 * 2},
+        {"progressive420.jpg", 3, true, VIPS_FOREIGN_SUBSAMPLE_ON, 64 * 64 * 3 / 2 * 2},
+        {"progressiveGrey.jpg", 1, true, VIPS_FOREIGN_SUBSAMPLE_OFF, 64 * 64 * 2},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder / c.name;
+        vips::VImage::black(64, 64, vips::VImage::option()->set("bands", c.bands))
+            .jpegsave(
+                path.c_str(),
+                vips::VImage::option()->set("interlace", c.progressive)->set("subsample_mode", c.subsample));
+        EXPECT_EQ(Image(path).DecodeMemoryEstimate(), c.bytes) << c.name;
+    }
+}
+
 TEST(ImagingLayer, OnlyTheAcceptedLoadersMayRun) {
     EnsureImagingInitialised();
     TempFolder folder;
