@@ -65,8 +65,9 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         } else if (!fs::exists(status)) {
             rejected.push_back({path, "nie ma takiego pliku ani folderu"});
         } else if (!pipeline.isAcceptedPhoto(path)) {
-            rejected.push_back(
-                {path, "to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, gif)"});
+            rejected.push_back({path, "to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, "
+                                      "png, gif, heic, heif, "
+                                      "avif, webp, jxl)"});
         } else {
             AddPhoto(path, pipeline, photos, rejected);
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -35,7 +36,27 @@ SourceFormat SniffFormat(const unsigned char* b, std::size_t n) {
         return SourceFormat::Tiff;
     if (n >= 2 && b[0] == 'B' && b[1] == 'M')
         return SourceFormat::Bmp;
+    if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0)
+        return SourceFormat::Webp;
+    if ((n >= 2 && b[0] == 0xFF && b[1] == 0x0A) ||
+        (n >= 12 && std::memcmp(b, "\0\0\0\x0CJXL \r\n\x87\n", 12) == 0))
+        return SourceFormat::Jxl;
+    if (n >= 16 && std::memcmp(b + 4, "ftyp", 4) == 0) {
+        // An ISO media file: HEIF or AVIF when its major brand or a compatible brand in view says so.
+        for (std::size_t at = 8; at + 4 <= n; at += 4) {
+            for (const char* brand :
+                 {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis"})
+                if (std::memcmp(b + at, brand, 4) == 0)
+                    return SourceFormat::Heif;
+            if (at == 8)
+                at += 4; // the minor version between the major and the compatible brands
+        }
+    }
     return SourceFormat::None;
+}
+
+bool IsModernFormat(SourceFormat format) {
+    return format == SourceFormat::Heif || format == SourceFormat::Webp || format == SourceFormat::Jxl;
 }
 
 Status StatusFromErrno(int err) {
@@ -103,6 +124,12 @@ vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jp
         return vips::VImage::tiffload(path.c_str(), LoadOptions());
     case SourceFormat::Bmp:
         return vips::VImage::magickload(path.c_str(), LoadOptions());
+    case SourceFormat::Heif:
+        return vips::VImage::heifload(path.c_str(), LoadOptions());
+    case SourceFormat::Webp:
+        return vips::VImage::webpload(path.c_str(), LoadOptions());
+    case SourceFormat::Jxl:
+        return vips::VImage::jxlload(path.c_str(), LoadOptions());
     case SourceFormat::None:
         break;
     }
@@ -111,6 +138,41 @@ vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jp
 
 bool SwapsSides(int orientation) {
     return orientation >= 5 && orientation <= 8;
+}
+
+// A resolution in pixels per mm as dots per inch, when it is a real one: libvips gives 1 pixel per mm to
+// a picture that states none (and a JPEG without a density 72 dpi, without a "resolution-unit").
+bool StatedDpi(double xres, double yres, double& dpiX, double& dpiY) {
+    const auto sane = [](double perMm) { return std::isfinite(perMm) && perMm > 0.0 && perMm < 40'000.0; };
+    if (!sane(xres) || !sane(yres) || (xres == 1.0 && yres == 1.0))
+        return false;
+    dpiX = xres * 25.4, dpiY = yres * 25.4;
+    return true;
+}
+
+std::vector<unsigned char> BlobOf(const vips::VImage& image, const char* name) {
+    if (image.get_typeof(name) != VIPS_TYPE_BLOB)
+        return {};
+    std::size_t size = 0;
+    const auto* data = static_cast<const unsigned char*>(image.get_blob(name, &size));
+    return data == nullptr ? std::vector<unsigned char>{} : std::vector<unsigned char>(data, data + size);
+}
+
+// Converts the pixels to sRGB through the profile the source embeds. A CMYK source has already gone through
+// colour management on its way to RGB; a profile that can't be read or doesn't fit the pixels is ignored
+// (the pixels are taken as sRGB). libvips checks the profile when the transform is built, so a bad one
+// fails here and not during the decode.
+vips::VImage FromEmbeddedProfileToSrgb(const vips::VImage& rgba, bool sourceWasCmyk) {
+    if (sourceWasCmyk || rgba.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return rgba;
+    try {
+        return rgba.icc_transform("srgb", vips::VImage::option()
+                                              ->set("embedded", true)
+                                              ->set("intent", VIPS_INTENT_RELATIVE)
+                                              ->set("depth", 8));
+    } catch (const vips::VError&) {
+        return rgba;
+    }
 }
 
 // Turns any decoded image into 8-bit sRGB with alpha (4 bands).
@@ -180,13 +242,13 @@ struct GFreeDeleter {
 
 Image::Image(const std::string& path) : path_(path) {
     EnsureImagingInitialised();
-    unsigned char sig[32] = {};
+    unsigned char sig[64] = {};
     std::size_t got = 0;
     status_ = ReadSignature(path, sig, sizeof sig, got);
     if (status_ != Status::Ok)
         return;
     format_ = SniffFormat(sig, got);
-    if (format_ == SourceFormat::None) {
+    if (format_ == SourceFormat::None || (IsModernFormat(format_) && !ModernFormatsAllowed())) {
         status_ = Status::UnknownImageFormat;
         return;
     }
@@ -204,6 +266,9 @@ Image::Image(const std::string& path) : path_(path) {
         }
         width_ = static_cast<int>(w);
         height_ = static_cast<int>(h);
+        // Pixels per metre, in the headers of 40 bytes and more.
+        if (got >= 46 && ReadLe32(sig + 14) >= 40)
+            StatedDpi(ReadLe32(sig + 38) / 1000.0, ReadLe32(sig + 42) / 1000.0, dpiX_, dpiY_);
         return;
     }
     try {
@@ -221,8 +286,12 @@ Image::Image(const std::string& path) : path_(path) {
             decodeMemory_ = static_cast<std::uint64_t>(image.width()) *
                             static_cast<std::uint64_t>(image.height()) *
                             static_cast<std::uint64_t>(image.bands()) * 2;
-        if (SwapsSides(orientation_))
+        if (format_ != SourceFormat::Jpeg || image.get_typeof(VIPS_META_RESOLUTION_UNIT) != 0)
+            StatedDpi(image.xres(), image.yres(), dpiX_, dpiY_);
+        if (SwapsSides(orientation_)) {
             std::swap(width_, height_);
+            std::swap(dpiX_, dpiY_);
+        }
     } catch (const vips::VError&) {
         header_.reset();
         status_ = Status::CorruptImage;
@@ -230,6 +299,16 @@ Image::Image(const std::string& path) : path_(path) {
         header_.reset();
         status_ = Status::OutOfMemory;
     }
+}
+
+PhotoMetadata Image::Metadata() const {
+    PhotoMetadata metadata;
+    if (status_ != Status::Ok || !header_)
+        return metadata;
+    metadata.exif = BlobOf(header_->image, VIPS_META_EXIF_NAME);
+    metadata.xmp = BlobOf(header_->image, VIPS_META_XMP_NAME);
+    metadata.iptc = BlobOf(header_->image, VIPS_META_IPTC_NAME);
+    return metadata;
 }
 
 Image::~Image() = default;
@@ -273,6 +352,11 @@ Status Bitmap::SetPixel(int x, int y, std::uint32_t color) {
     return Status::Ok;
 }
 
+void Bitmap::SetResolution(double dpiX, double dpiY) {
+    if (std::isfinite(dpiX) && std::isfinite(dpiY) && dpiX > 0.0 && dpiY > 0.0)
+        dpiX_ = dpiX, dpiY_ = dpiY;
+}
+
 bool Bitmap::HasTransparency() const {
     return std::any_of(pixels_.begin(), pixels_.end(), [](std::uint32_t c) { return AlphaOf(c) != 255; });
 }
@@ -306,6 +390,7 @@ Status RenderScaled(const Image& source, vips::VImage* header, int width, int he
         in = *header;
     else
         in = OpenWithLoader(source.Format(), source.Path(), shrink);
+    const bool cmyk = in.interpretation() == VIPS_INTERPRETATION_CMYK;
 
     const bool alpha = in.has_alpha();
     const VipsBandFormat format = in.format();
@@ -328,7 +413,7 @@ Status RenderScaled(const Image& source, vips::VImage* header, int width, int he
     if (scaled.width() != storedW || scaled.height() != storedH)
         scaled =
             scaled.embed(0, 0, storedW, storedH, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
-    scaled = ToRgba8(scaled);
+    scaled = ToRgba8(FromEmbeddedProfileToSrgb(ToRgba8(scaled), cmyk));
 
     std::size_t size = 0;
     std::unique_ptr<void, GFreeDeleter> memory(scaled.write_to_memory(&size));
@@ -396,6 +481,90 @@ std::optional<EncoderKind> KindOf(const Clsid& clsid) {
     return std::nullopt;
 }
 
+// The EXIF block without its second directory (IFD1, which holds the embedded thumbnail): the first
+// directory's link to it is cleared, and libvips, which rebuilds the block on save, leaves the rest out.
+// A block that isn't laid out as EXIF is left as it is.
+std::vector<unsigned char> ExifWithoutThumbnail(std::vector<unsigned char> exif) {
+    std::size_t tiff = 0;
+    if (exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0)
+        tiff = 6;
+    if (exif.size() < tiff + 8)
+        return exif;
+    unsigned char* t = exif.data() + tiff;
+    const std::size_t size = exif.size() - tiff;
+    const bool little = std::memcmp(t, "II*\0", 4) == 0;
+    if (!little && std::memcmp(t, "MM\0*", 4) != 0)
+        return exif;
+    const auto read = [&](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= static_cast<std::uint32_t>(t[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+        return v;
+    };
+    const std::size_t ifd0 = read(4, 4);
+    if (ifd0 > size || size - ifd0 < 2)
+        return exif;
+    const std::size_t next = ifd0 + 2 + 12 * static_cast<std::size_t>(read(ifd0, 2));
+    if (next <= size && size - next >= 4)
+        std::memset(t + next, 0, 4);
+    return exif;
+}
+
+// Hands the metadata to the JPEG or PNG saver (IPTC in PNG is added afterwards by AddPngIptc).
+void AttachMetadata(vips::VImage& img, const PhotoMetadata& metadata, bool png) {
+    const auto attach = [&img](const char* name, const std::vector<unsigned char>& bytes) {
+        if (!bytes.empty())
+            img.set(name, nullptr, const_cast<unsigned char*>(bytes.data()), bytes.size());
+    };
+    if (!metadata.exif.empty()) {
+        const std::vector<unsigned char> exif = ExifWithoutThumbnail(metadata.exif);
+        attach(VIPS_META_EXIF_NAME, exif); // set copies the bytes
+        img.set(VIPS_META_ORIENTATION, 1);
+    }
+    attach(VIPS_META_XMP_NAME, metadata.xmp);
+    if (!png)
+        attach(VIPS_META_IPTC_NAME, metadata.iptc);
+}
+
+std::uint32_t Crc32(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// PNG has no IPTC chunk of its own: the block goes in a "Raw profile type iptc" text chunk (hex text, the
+// form other photo tools write and read), right after the header chunk.
+void AddPngIptc(std::vector<unsigned char>& png, const std::vector<unsigned char>& iptc) {
+    constexpr std::size_t kAfterHeader = 8 + 25;
+    if (iptc.empty() || png.size() < kAfterHeader)
+        return;
+    static const char hex[] = "0123456789abcdef";
+    std::string text = "Raw profile type iptc";
+    text += '\0';
+    text += "\niptc\n" + std::string(8 - std::min<std::size_t>(8, std::to_string(iptc.size()).size()), ' ') +
+            std::to_string(iptc.size()) + "\n";
+    for (std::size_t i = 0; i < iptc.size(); ++i) {
+        text += hex[iptc[i] >> 4];
+        text += hex[iptc[i] & 15];
+        if (i % 36 == 35 || i + 1 == iptc.size())
+            text += '\n';
+    }
+    std::vector<unsigned char> chunk;
+    chunk.reserve(text.size() + 12);
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<unsigned char>(text.size() >> (24 - 8 * i)));
+    for (const char c : std::string("tEXt") + text)
+        chunk.push_back(static_cast<unsigned char>(c));
+    const std::uint32_t crc = Crc32(chunk.data() + 4, chunk.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
+    png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+}
+
 // Encodes the bitmap into memory. JPEG and BMP hold no alpha: transparent pixels are put on white.
 Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameters* parameters,
               std::vector<unsigned char>& bytes) {
@@ -428,7 +597,16 @@ Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameter
         }
         vips::VImage img = vips::VImage::new_from_memory(raw.data(), raw.size(), bitmap.Width(),
                                                          bitmap.Height(), bands, VIPS_FORMAT_UCHAR);
-        img = img.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        img = img.copy(vips::VImage::option()
+                           ->set("interpretation", VIPS_INTERPRETATION_sRGB)
+                           ->set("xres", bitmap.HorizontalResolution() / 25.4)
+                           ->set("yres", bitmap.VerticalResolution() / 25.4));
+        const PhotoMetadata* metadata =
+            parameters != nullptr && (*kind == EncoderKind::Jpeg || *kind == EncoderKind::Png)
+                ? parameters->metadata
+                : nullptr;
+        if (metadata != nullptr)
+            AttachMetadata(img, *metadata, *kind == EncoderKind::Png);
         VipsBlob* blob = nullptr;
         switch (*kind) {
         case EncoderKind::Jpeg:
@@ -454,8 +632,16 @@ Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameter
         if (b == nullptr || len == 0)
             return Status::GenericError;
         bytes.assign(b, b + len);
+        if (metadata != nullptr && *kind == EncoderKind::Png)
+            AddPngIptc(bytes, metadata->iptc);
         return Status::Ok;
     } catch (const vips::VError&) {
+        if (parameters != nullptr && parameters->metadata != nullptr) {
+            // Metadata the saver refuses (a damaged EXIF block) is left out rather than failing the photo.
+            EncoderParameters withoutMetadata = *parameters;
+            withoutMetadata.metadata = nullptr;
+            return Encode(bitmap, encoder, &withoutMetadata, bytes);
+        }
         return Status::GenericError;
     } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
