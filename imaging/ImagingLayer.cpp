@@ -158,12 +158,17 @@ std::vector<unsigned char> BlobOf(const vips::VImage& image, const char* name) {
     return data == nullptr ? std::vector<unsigned char>{} : std::vector<unsigned char>(data, data + size);
 }
 
-// Converts the pixels to sRGB through the profile the source embeds. A CMYK source has already gone through
-// colour management on its way to RGB; a profile that can't be read or doesn't fit the pixels is ignored
-// (the pixels are taken as sRGB). libvips checks the profile when the transform is built, so a bad one
-// fails here and not during the decode.
+// Converts the RGB(A) pixels to sRGB through the profile the source embeds. A CMYK source has already gone
+// through colour management on its way to RGB. Only an RGB profile applies (its header names the colour
+// space at byte 16); any other profile, or one that can't be read, is ignored and the pixels are taken as
+// sRGB. libvips checks the profile when the transform is built, so a bad one fails here and not during the
+// decode.
 vips::VImage FromEmbeddedProfileToSrgb(const vips::VImage& rgba, bool sourceWasCmyk) {
-    if (sourceWasCmyk || rgba.get_typeof(VIPS_META_ICC_NAME) == 0)
+    if (sourceWasCmyk || rgba.get_typeof(VIPS_META_ICC_NAME) != VIPS_TYPE_BLOB)
+        return rgba;
+    std::size_t size = 0;
+    const auto* profile = static_cast<const unsigned char*>(rgba.get_blob(VIPS_META_ICC_NAME, &size));
+    if (profile == nullptr || size < 128 || std::memcmp(profile + 16, "RGB ", 4) != 0)
         return rgba;
     try {
         return rgba.icc_transform("srgb", vips::VImage::option()
@@ -481,10 +486,11 @@ std::optional<EncoderKind> KindOf(const Clsid& clsid) {
     return std::nullopt;
 }
 
-// The EXIF block without its second directory (IFD1, which holds the embedded thumbnail): the first
-// directory's link to it is cleared, and libvips, which rebuilds the block on save, leaves the rest out.
-// A block that isn't laid out as EXIF is left as it is.
-std::vector<unsigned char> ExifWithoutThumbnail(std::vector<unsigned char> exif) {
+// The EXIF block as the new file carries it: the first directory's resolution set to the new file's (libvips
+// keeps a block's own values, which would contradict the file's density), and without the second
+// directory (IFD1, the embedded thumbnail): the link to it is cleared, and libvips, which rebuilds the block
+// on save, leaves the rest out. A block that isn't laid out as EXIF is left as it is.
+std::vector<unsigned char> ExifForNewFile(std::vector<unsigned char> exif, double dpiX, double dpiY) {
     std::size_t tiff = 0;
     if (exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0)
         tiff = 6;
@@ -501,10 +507,31 @@ std::vector<unsigned char> ExifWithoutThumbnail(std::vector<unsigned char> exif)
             v |= static_cast<std::uint32_t>(t[at + (little ? i : bytes - 1 - i)]) << (8 * i);
         return v;
     };
+    const auto write = [&](std::size_t at, int bytes, std::uint32_t v) {
+        for (int i = 0; i < bytes; ++i)
+            t[at + (little ? i : bytes - 1 - i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
     const std::size_t ifd0 = read(4, 4);
     if (ifd0 > size || size - ifd0 < 2)
         return exif;
-    const std::size_t next = ifd0 + 2 + 12 * static_cast<std::size_t>(read(ifd0, 2));
+    const std::size_t count = read(ifd0, 2);
+    for (std::size_t i = 0; i < count && ifd0 + 2 + 12 * (i + 1) <= size; ++i) {
+        const std::size_t entry = ifd0 + 2 + 12 * i;
+        const std::uint32_t tag = read(entry, 2), type = read(entry + 2, 2), n = read(entry + 4, 4);
+        constexpr std::uint32_t kXResolution = 0x011A, kYResolution = 0x011B, kResolutionUnit = 0x0128;
+        constexpr std::uint32_t kShort = 3, kRational = 5, kInch = 2;
+        if ((tag == kXResolution || tag == kYResolution) && type == kRational && n == 1) {
+            const std::size_t value = read(entry + 8, 4);
+            if (value <= size && size - value >= 8) {
+                write(value, 4,
+                      static_cast<std::uint32_t>(std::lround((tag == kXResolution ? dpiX : dpiY) * 1000)));
+                write(value + 4, 4, 1000);
+            }
+        } else if (tag == kResolutionUnit && type == kShort && n == 1) {
+            write(entry + 8, 2, kInch);
+        }
+    }
+    const std::size_t next = ifd0 + 2 + 12 * count;
     if (next <= size && size - next >= 4)
         std::memset(t + next, 0, 4);
     return exif;
@@ -517,7 +544,8 @@ void AttachMetadata(vips::VImage& img, const PhotoMetadata& metadata, bool png) 
             img.set(name, nullptr, const_cast<unsigned char*>(bytes.data()), bytes.size());
     };
     if (!metadata.exif.empty()) {
-        const std::vector<unsigned char> exif = ExifWithoutThumbnail(metadata.exif);
+        const std::vector<unsigned char> exif =
+            ExifForNewFile(metadata.exif, img.xres() * 25.4, img.yres() * 25.4);
         attach(VIPS_META_EXIF_NAME, exif); // set copies the bytes
         img.set(VIPS_META_ORIENTATION, 1);
     }
@@ -563,6 +591,17 @@ void AddPngIptc(std::vector<unsigned char>& png, const std::vector<unsigned char
     for (int i = 0; i < 4; ++i)
         chunk.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
     png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+}
+
+// The ImageMagick saver leaves a BMP's pixels per metre at 0: they are written into its info header.
+void SetBmpResolution(std::vector<unsigned char>& bmp, double dpiX, double dpiY) {
+    if (bmp.size() < 46 || ReadLe32(bmp.data() + 14) < 40)
+        return;
+    for (const auto& [at, dpi] : {std::pair{38, dpiX}, {42, dpiY}}) {
+        const auto perMetre = static_cast<std::uint32_t>(std::lround(dpi / 0.0254));
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<unsigned char>(perMetre >> (8 * i));
+    }
 }
 
 // Encodes the bitmap into memory. JPEG and BMP hold no alpha: transparent pixels are put on white.
@@ -634,6 +673,8 @@ Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameter
         bytes.assign(b, b + len);
         if (metadata != nullptr && *kind == EncoderKind::Png)
             AddPngIptc(bytes, metadata->iptc);
+        if (*kind == EncoderKind::Bmp)
+            SetBmpResolution(bytes, bitmap.HorizontalResolution(), bitmap.VerticalResolution());
         return Status::Ok;
     } catch (const vips::VError&) {
         if (parameters != nullptr && parameters->metadata != nullptr) {

@@ -143,3 +143,12 @@ TEST(CliOptions, HelpEndsTheReading) {
     EXPECT_EQ(Parse({"a.jpg", "-h", "--quality", "500"}).outcome, CliParseOutcome::Help);
     EXPECT_NE(CliHelpText().find("--dry-run"), std::string::npos);
 }
+
+TEST(CliOptions, KeepMetadataIsAFlagOffByDefault) {
+    EXPECT_FALSE(Parse({"a.jpg"}).options.keepMetadata);
+    EXPECT_TRUE(Parse({"--keep-metadata", "a.jpg"}).options.keepMetadata);
+    EXPECT_EQ(Parse({"--keep-metadata=yes", "a.jpg"}).outcome, CliParseOutcome::UsageError);
+    const std::string help = CliHelpText();
+    for (const char* shown : {"--keep-metadata", "heic", "heif", "avif", "webp", "jxl"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown;
+}
