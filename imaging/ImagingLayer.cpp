@@ -42,8 +42,11 @@ SourceFormat SniffFormat(const unsigned char* b, std::size_t n) {
         (n >= 12 && std::memcmp(b, "\0\0\0\x0CJXL \r\n\x87\n", 12) == 0))
         return SourceFormat::Jxl;
     if (n >= 16 && std::memcmp(b + 4, "ftyp", 4) == 0) {
-        // An ISO media file: HEIF or AVIF when its major brand or a compatible brand in view says so.
-        for (std::size_t at = 8; at + 4 <= n; at += 4) {
+        // An ISO media file: HEIF or AVIF when the major brand or a compatible brand of its file type box
+        // (as far as it lies in view) says so.
+        const std::size_t boxEnd =
+            std::min<std::size_t>(n, static_cast<std::size_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+        for (std::size_t at = 8; at + 4 <= boxEnd; at += 4) {
             for (const char* brand :
                  {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis"})
                 if (std::memcmp(b + at, brand, 4) == 0)
@@ -554,8 +557,8 @@ void AttachMetadata(vips::VImage& img, const PhotoMetadata& metadata, bool png) 
         attach(VIPS_META_IPTC_NAME, metadata.iptc);
 }
 
-std::uint32_t Crc32(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
-    crc = ~crc;
+std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i) {
         crc ^= data[i];
         for (int k = 0; k < 8; ++k)
