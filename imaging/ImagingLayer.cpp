@@ -542,14 +542,15 @@ std::vector<unsigned char> ExifForNewFile(std::vector<unsigned char> exif, doubl
 
 // Hands the metadata to the JPEG or PNG saver (IPTC in PNG is added afterwards by AddPngIptc).
 void AttachMetadata(vips::VImage& img, const PhotoMetadata& metadata, bool png) {
+    // A copy: VImage::set would keep a pointer to bytes that don't outlive this call.
     const auto attach = [&img](const char* name, const std::vector<unsigned char>& bytes) {
         if (!bytes.empty())
-            img.set(name, nullptr, const_cast<unsigned char*>(bytes.data()), bytes.size());
+            vips_image_set_blob_copy(img.get_image(), name, bytes.data(), bytes.size());
     };
     if (!metadata.exif.empty()) {
         const std::vector<unsigned char> exif =
             ExifForNewFile(metadata.exif, img.xres() * 25.4, img.yres() * 25.4);
-        attach(VIPS_META_EXIF_NAME, exif); // set copies the bytes
+        attach(VIPS_META_EXIF_NAME, exif);
         img.set(VIPS_META_ORIENTATION, 1);
     }
     attach(VIPS_META_XMP_NAME, metadata.xmp);

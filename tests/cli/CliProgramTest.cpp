@@ -249,18 +249,18 @@ TEST(CliProgram, KeepMetadataCopiesExifXmpAndIptcIntoJpgAndPng) {
     VipsBlob* thumbnail = MakeVipsImage(8, 6, Noise(8, 6), false).jpegsave_buffer();
     std::size_t thumbnailSize = 0;
     const void* thumbnailData = vips_blob_get(thumbnail, &thumbnailSize);
-    photo.set("jpeg-thumbnail-data", nullptr, const_cast<void*>(thumbnailData), thumbnailSize);
+    vips_image_set_blob_copy(photo.get_image(), "jpeg-thumbnail-data", thumbnailData, thumbnailSize);
     vips_area_unref(reinterpret_cast<VipsArea*>(thumbnail));
     const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>";
-    photo.set(VIPS_META_XMP_NAME, nullptr, const_cast<char*>(xmp.data()), xmp.size());
+    vips_image_set_blob_copy(photo.get_image(), VIPS_META_XMP_NAME, xmp.data(), xmp.size());
     const std::string caption = "Wakacje";
     std::string iptc = std::string("Photoshop 3.0\0"
                                    "8BIM\x04\x04\0\0",
                                    22);
     const std::string dataset = std::string("\x1c\x02\x78\0", 4) + char(caption.size()) + caption;
     iptc += std::string("\0\0\0", 3) + char(dataset.size()) + dataset;
-    photo.set(VIPS_META_IPTC_NAME, nullptr, iptc.data(), iptc.size());
+    vips_image_set_blob_copy(photo.get_image(), VIPS_META_IPTC_NAME, iptc.data(), iptc.size());
     photo.jpegsave((folder / "photo.jpg").c_str());
     const vips::VImage source = vips::VImage::new_from_file((folder / "photo.jpg").c_str());
     ASSERT_NE(source.get_typeof("jpeg-thumbnail-data"), 0u);

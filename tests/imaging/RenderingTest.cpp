@@ -354,8 +354,8 @@ TEST(Rendering, AnEmbeddedProfileIsConvertedToSrgbAsAViewerShowsIt) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             vips::VImage image = MakeVipsImage(16, 16, px, c.name.find("alpha") != std::string::npos).copy();
-            image.set(VIPS_META_ICC_NAME, nullptr, const_cast<unsigned char*>(c.profile->data()),
-                      c.profile->size());
+            vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, c.profile->data(),
+                                     c.profile->size());
             image.write_to_file((folder / c.name).c_str(), vips::VImage::option()->set("Q", 100));
             for (const bool gray : {false, true}) {
                 for (const ScalingMethod m : {ScalingMethod::Nearest, ScalingMethod::Bicubic}) {
