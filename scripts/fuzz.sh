@@ -18,6 +18,9 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 cmake --build "$build" -j"$(nproc)" --target make-fixtures "${targets[@]/#/fuzz_}"
 
+# Leaks are not looked for: libx265, which writes the HEIC fixtures, keeps some of its memory to the end.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 # The fixture set seeds the image corpora (two leading bytes pick the render size and method); the HEIF,
 # AVIF, WebP and JPEG XL fixtures seed the second image target.
 if [[ ! -d $build/corpus/ImageLoad || ! -d $build/corpus/ModernImageLoad ]]; then
@@ -31,7 +34,6 @@ if [[ ! -d $build/corpus/ImageLoad || ! -d $build/corpus/ModernImageLoad ]]; the
   done
 fi
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings"
   log="$build/fuzz-$t.log"
