@@ -336,7 +336,9 @@ TEST(Rendering, AnEmbeddedProfileIsConvertedToSrgbAsAViewerShowsIt) {
     const std::vector<unsigned char> p3Bytes = ProfileBytes(p3);
     // A profile that can't be read, and a readable one of the wrong kind (grey) for RGB pixels.
     const std::vector<unsigned char> garbage(600, 0x5A);
-    const Profile grey(cmsCreateGrayProfile(cmsD50_xyY(), cmsBuildGamma(nullptr, 2.2)), &cmsCloseProfile);
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    const Profile grey(cmsCreateGrayProfile(cmsD50_xyY(), gamma), &cmsCloseProfile);
+    cmsFreeToneCurve(gamma);
     const std::vector<unsigned char> greyBytes = ProfileBytes(grey);
 
     struct Case {
