@@ -116,8 +116,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
             return true;
         };
 
-        if (name == "--gray" || name == "--dry-run") {
-            if (!flag(name == "--gray" ? options.gray : options.dryRun))
+        if (name == "--gray" || name == "--dry-run" || name == "--keep-metadata") {
+            if (!flag(name == "--gray"      ? options.gray
+                      : name == "--dry-run" ? options.dryRun
+                                            : options.keepMetadata))
                 return UsageError("Opcja " + name + " nie przyjmuje wartości.");
             continue;
         }
@@ -242,7 +244,9 @@ std::string CliHelpText() {
     return "Użycie: zorvanta-cli [OPCJE] [--] ŚCIEŻKA...\n"
            "Zapisuje każde zdjęcie w nowym rozmiarze jako nowy plik. ŚCIEŻKA to zdjęcie (bmp, jpg, jpeg, "
            "tif,\n"
-           "tiff, png, gif) albo folder, przeszukiwany razem z podfolderami.\n"
+           "tiff, png, gif, heic, heif, avif, webp, jxl) albo folder, przeszukiwany razem z podfolderami.\n"
+           "Zdjęcie z profilem kolorów jest zamieniane na sRGB. Nowy plik ma rozdzielczość (dpi)\n"
+           "zdjęcia albo 96 dpi, gdy zdjęcie jej nie podaje.\n"
            "\n"
            "Rozmiar (jedna z trzech opcji; domyślnie --size 100x100):\n"
            "  --size SZERxWYS     zmieść w prostokącie, zachowując proporcje\n"
@@ -257,6 +261,9 @@ std::string CliHelpText() {
            "  --affix TEKST       dopisek do nazw nowych plików (domyślnie _n)\n"
            "  --affix-at end|start  dopisek na końcu albo na początku nazwy (domyślnie end)\n"
            "  --out FOLDER        folder nowych plików (domyślnie folder pierwszego zdjęcia)\n"
+           "  --keep-metadata     kopiuje do plików jpg i png metadane EXIF (data, aparat,\n"
+           "                      ekspozycja, GPS), XMP i IPTC, z orientacją 1 i bez miniatury\n"
+           "                      (domyślnie nic nie jest kopiowane)\n"
            "Przebieg:\n"
            "  --dry-run           nic nie zapisuje; wypisuje dla każdego zdjęcia:\n"
            "                      ŹRÓDŁO<TAB>SZERxWYS<TAB>NOWA_SZERxNOWA_WYS<TAB>NOWY_PLIK\n"

@@ -27,7 +27,8 @@ struct CliOptions {
     int quality = 90; // 1..100, used by JPG only
     std::string affix = "_n";
     AffixPosition affixAt = AffixPosition::AtEnd;
-    std::string outputFolder; // ends with '/'; empty: the first photo's folder
+    std::string outputFolder;  // ends with '/'; empty: the first photo's folder
+    bool keepMetadata = false; // copy EXIF, XMP and IPTC into JPG and PNG files
     bool dryRun = false;
     unsigned jobs = 0; // 0: one per core
     bool skipExisting = false;

@@ -17,7 +17,7 @@ CliPipeline MakeCliPipeline() {
         ScanFolder(FolderText(folder), files);
         return files;
     };
-    pipeline.isAcceptedPhoto = HasAcceptedExtension;
+    pipeline.isAcceptedPhoto = HasCommandLinePhotoExtension;
     pipeline.readHeader = [](const std::string& path) -> std::optional<CliSourceSize> {
         const ImageHeader header = ReadImageHeader(path);
         if (header.status != Status::Ok)
@@ -51,6 +51,7 @@ CliPipeline MakeCliPipeline() {
         job.render.newHeight = photo.newHeight;
         job.render.method = options.method;
         job.render.grayscale = options.gray;
+        job.render.keepMetadata = options.keepMetadata;
         job.outputPath = photo.outputPath;
         job.format = options.format;
         job.jpegQuality = options.quality;

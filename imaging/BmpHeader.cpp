@@ -27,7 +27,7 @@ std::optional<BmpSize> ReadBmpSize(const unsigned char* head, std::size_t got, s
         return std::nullopt;
     const std::uint32_t headerSize = Le32(head + 14);
     std::int64_t width = 0, height = 0;
-    std::uint32_t bitCount = 0, compression = 0;
+    std::uint32_t bitCount = 0, compression = 0, xPixelsPerMetre = 0, yPixelsPerMetre = 0;
     if (headerSize == 12) {
         if (got < 26)
             return std::nullopt;
@@ -45,6 +45,8 @@ std::optional<BmpSize> ReadBmpSize(const unsigned char* head, std::size_t got, s
         height = height < 0 ? -height : height;
         bitCount = Le16(head + 28);
         compression = Le32(head + 30);
+        xPixelsPerMetre = Le32(head + 38);
+        yPixelsPerMetre = Le32(head + 42);
         if (Uncompressed(compression) && bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 &&
             bitCount != 24 && bitCount != 32)
             return std::nullopt;
@@ -63,7 +65,7 @@ std::optional<BmpSize> ReadBmpSize(const unsigned char* head, std::size_t got, s
         if (stride * static_cast<std::uint64_t>(height) > fileSize - pixelStart)
             return std::nullopt;
     }
-    return BmpSize{static_cast<int>(width), static_cast<int>(height)};
+    return BmpSize{static_cast<int>(width), static_cast<int>(height), xPixelsPerMetre, yPixelsPerMetre};
 }
 
 } // namespace zorvanta

@@ -12,6 +12,9 @@ namespace zorvanta {
 struct BmpSize {
     int width = 0;
     int height = 0; // always positive: a top-down picture (negative height in the header) too
+    // The stated resolution in pixels per metre (0 when the header has none: the core header, or unset).
+    std::uint32_t xPixelsPerMetre = 0;
+    std::uint32_t yPixelsPerMetre = 0;
 };
 
 // The bytes a BMP must begin with for ReadBmpSize to judge it: the file header and the largest

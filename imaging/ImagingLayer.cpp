@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -40,7 +41,30 @@ SourceFormat SniffFormat(const unsigned char* b, std::size_t n) {
         return SourceFormat::Tiff;
     if (n >= 2 && b[0] == 'B' && b[1] == 'M')
         return SourceFormat::Bmp;
+    if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0)
+        return SourceFormat::Webp;
+    if ((n >= 2 && b[0] == 0xFF && b[1] == 0x0A) ||
+        (n >= 12 && std::memcmp(b, "\0\0\0\x0CJXL \r\n\x87\n", 12) == 0))
+        return SourceFormat::Jxl;
+    if (n >= 16 && std::memcmp(b + 4, "ftyp", 4) == 0) {
+        // An ISO media file: HEIF or AVIF when the major brand or a compatible brand of its file type box
+        // (as far as it lies in view) says so.
+        const std::size_t boxEnd =
+            std::min<std::size_t>(n, static_cast<std::size_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+        for (std::size_t at = 8; at + 4 <= boxEnd; at += 4) {
+            for (const char* brand :
+                 {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis"})
+                if (std::memcmp(b + at, brand, 4) == 0)
+                    return SourceFormat::Heif;
+            if (at == 8)
+                at += 4; // the minor version between the major and the compatible brands
+        }
+    }
     return SourceFormat::None;
+}
+
+bool IsModernFormat(SourceFormat format) {
+    return format == SourceFormat::Heif || format == SourceFormat::Webp || format == SourceFormat::Jxl;
 }
 
 Status StatusFromErrno(int err) {
@@ -113,6 +137,12 @@ vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jp
         return vips::VImage::tiffload(path.c_str(), LoadOptions());
     case SourceFormat::Bmp:
         return vips::VImage::magickload(path.c_str(), LoadOptions());
+    case SourceFormat::Heif:
+        return vips::VImage::heifload(path.c_str(), LoadOptions());
+    case SourceFormat::Webp:
+        return vips::VImage::webpload(path.c_str(), LoadOptions());
+    case SourceFormat::Jxl:
+        return vips::VImage::jxlload(path.c_str(), LoadOptions());
     case SourceFormat::None:
         break;
     }
@@ -135,6 +165,46 @@ std::uint64_t ChromaQuarterSamples(const vips::VImage& jpeg) {
 
 bool SwapsSides(int orientation) {
     return orientation >= 5 && orientation <= 8;
+}
+
+// A resolution in pixels per mm as dots per inch, when it is a real one: libvips gives 1 pixel per mm to
+// a picture that states none (and a JPEG without a density 72 dpi, without a "resolution-unit").
+bool StatedDpi(double xres, double yres, double& dpiX, double& dpiY) {
+    const auto sane = [](double perMm) { return std::isfinite(perMm) && perMm > 0.0 && perMm < 40'000.0; };
+    if (!sane(xres) || !sane(yres) || (xres == 1.0 && yres == 1.0))
+        return false;
+    dpiX = xres * 25.4, dpiY = yres * 25.4;
+    return true;
+}
+
+std::vector<unsigned char> BlobOf(const vips::VImage& image, const char* name) {
+    if (image.get_typeof(name) != VIPS_TYPE_BLOB)
+        return {};
+    std::size_t size = 0;
+    const auto* data = static_cast<const unsigned char*>(image.get_blob(name, &size));
+    return data == nullptr ? std::vector<unsigned char>{} : std::vector<unsigned char>(data, data + size);
+}
+
+// Converts the RGB(A) pixels to sRGB through the profile the source embeds. A CMYK source has already gone
+// through colour management on its way to RGB. Only an RGB profile applies (its header names the colour
+// space at byte 16); any other profile, or one that can't be read, is ignored and the pixels are taken as
+// sRGB. libvips checks the profile when the transform is built, so a bad one fails here and not during the
+// decode.
+vips::VImage FromEmbeddedProfileToSrgb(const vips::VImage& rgba, bool sourceWasCmyk) {
+    if (sourceWasCmyk || rgba.get_typeof(VIPS_META_ICC_NAME) != VIPS_TYPE_BLOB)
+        return rgba;
+    std::size_t size = 0;
+    const auto* profile = static_cast<const unsigned char*>(rgba.get_blob(VIPS_META_ICC_NAME, &size));
+    if (profile == nullptr || size < 128 || std::memcmp(profile + 16, "RGB ", 4) != 0)
+        return rgba;
+    try {
+        return rgba.icc_transform("srgb", vips::VImage::option()
+                                              ->set("embedded", true)
+                                              ->set("intent", VIPS_INTENT_RELATIVE)
+                                              ->set("depth", 8));
+    } catch (const vips::VError&) {
+        return rgba;
+    }
 }
 
 // Turns any decoded image into 8-bit sRGB with alpha (4 bands).
@@ -204,14 +274,14 @@ struct GFreeDeleter {
 
 Image::Image(const std::string& path) : path_(path) {
     EnsureImagingInitialised();
-    unsigned char sig[kBmpHeadBytes] = {};
+    unsigned char sig[std::max<std::size_t>(kBmpHeadBytes, 64)] = {};
     std::size_t got = 0;
     std::uint64_t fileSize = 0;
     status_ = ReadSignature(path, sig, sizeof sig, got, fileSize);
     if (status_ != Status::Ok)
         return;
     format_ = SniffFormat(sig, got);
-    if (format_ == SourceFormat::None) {
+    if (format_ == SourceFormat::None || (IsModernFormat(format_) && !ModernFormatsAllowed())) {
         status_ = Status::UnknownImageFormat;
         return;
     }
@@ -224,6 +294,7 @@ Image::Image(const std::string& path) : path_(path) {
         }
         width_ = size->width;
         height_ = size->height;
+        StatedDpi(size->xPixelsPerMetre / 1000.0, size->yPixelsPerMetre / 1000.0, dpiX_, dpiY_);
         return;
     }
     try {
@@ -247,8 +318,12 @@ Image::Image(const std::string& path) : path_(path) {
             image.get_int("jpeg-multiscan") != 0)
             decodeMemory_ = static_cast<std::uint64_t>(image.width()) *
                             static_cast<std::uint64_t>(image.height()) * ChromaQuarterSamples(image) * 2 / 4;
-        if (SwapsSides(orientation_))
+        if (format_ != SourceFormat::Jpeg || image.get_typeof(VIPS_META_RESOLUTION_UNIT) != 0)
+            StatedDpi(image.xres(), image.yres(), dpiX_, dpiY_);
+        if (SwapsSides(orientation_)) {
             std::swap(width_, height_);
+            std::swap(dpiX_, dpiY_);
+        }
     } catch (const vips::VError&) {
         header_.reset();
         status_ = Status::CorruptImage;
@@ -256,6 +331,16 @@ Image::Image(const std::string& path) : path_(path) {
         header_.reset();
         status_ = Status::OutOfMemory;
     }
+}
+
+PhotoMetadata Image::Metadata() const {
+    PhotoMetadata metadata;
+    if (status_ != Status::Ok || !header_)
+        return metadata;
+    metadata.exif = BlobOf(header_->image, VIPS_META_EXIF_NAME);
+    metadata.xmp = BlobOf(header_->image, VIPS_META_XMP_NAME);
+    metadata.iptc = BlobOf(header_->image, VIPS_META_IPTC_NAME);
+    return metadata;
 }
 
 Image::~Image() = default;
@@ -297,6 +382,11 @@ Status Bitmap::SetPixel(int x, int y, std::uint32_t color) {
         return Status::InvalidParameter;
     At(x, y) = color;
     return Status::Ok;
+}
+
+void Bitmap::SetResolution(double dpiX, double dpiY) {
+    if (std::isfinite(dpiX) && std::isfinite(dpiY) && dpiX > 0.0 && dpiY > 0.0)
+        dpiX_ = dpiX, dpiY_ = dpiY;
 }
 
 bool Bitmap::HasTransparency() const {
@@ -403,21 +493,27 @@ Status RenderScaled(const Image& source, vips::VImage* header, VipsFailOn jpegFa
         in = *header;
     else
         in = OpenWithLoader(source.Format(), source.Path(), shrink, jpegFailOn);
+    const bool cmyk = in.interpretation() == VIPS_INTERPRETATION_CMYK;
 
-    // The stored-orientation RGBA pixels: picked by hand, or libvips' own buffer (not copied).
+    // The stored-orientation RGBA pixels, picked by hand or resized with the kernel, in sRGB.
     std::vector<unsigned char> sampled;
-    std::unique_ptr<void, GFreeDeleter> memory;
-    const unsigned char* rgba = nullptr;
+    vips::VImage scaled;
     if (nearest) {
         sampled = SampleNearest(in, storedW, storedH, orientation);
-        rgba = sampled.data();
+        scaled = vips::VImage::new_from_memory(sampled.data(), sampled.size(), storedW, storedH, 4,
+                                               VIPS_FORMAT_UCHAR);
+        if (in.get_typeof(VIPS_META_ICC_NAME) == VIPS_TYPE_BLOB) {
+            std::size_t profileSize = 0;
+            const void* profile = in.get_blob(VIPS_META_ICC_NAME, &profileSize);
+            vips_image_set_blob_copy(scaled.get_image(), VIPS_META_ICC_NAME, profile, profileSize);
+        }
     } else {
         const bool alpha = in.has_alpha();
         const VipsBandFormat format = in.format();
         // Interpolating colours weighted by their alpha keeps transparent pixels from bleeding into edges.
         if (alpha)
             in = in.premultiply();
-        vips::VImage scaled = in;
+        scaled = in;
         if (in.width() != storedW || in.height() != storedH)
             scaled = ResizeCentred(in, storedW, storedH, mode);
         if (alpha)
@@ -427,12 +523,13 @@ Status RenderScaled(const Image& source, vips::VImage* header, VipsFailOn jpegFa
             scaled =
                 scaled.embed(0, 0, storedW, storedH, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
         scaled = ToRgba8(scaled);
-        std::size_t size = 0;
-        memory.reset(scaled.write_to_memory(&size));
-        if (size != static_cast<std::size_t>(storedW) * storedH * 4)
-            return Status::GenericError;
-        rgba = static_cast<const unsigned char*>(memory.get());
     }
+    scaled = ToRgba8(FromEmbeddedProfileToSrgb(scaled, cmyk));
+    std::size_t size = 0;
+    const std::unique_ptr<void, GFreeDeleter> memory(scaled.write_to_memory(&size));
+    if (size != static_cast<std::size_t>(storedW) * storedH * 4)
+        return Status::GenericError;
+    const auto* rgba = static_cast<const unsigned char*>(memory.get());
 
     out.assign(static_cast<std::size_t>(width) * height, 0u);
     for (int y = 0; y < height; ++y) {
@@ -506,6 +603,125 @@ std::optional<EncoderKind> KindOf(const Clsid& clsid) {
     return std::nullopt;
 }
 
+// The EXIF block as the new file carries it: the first directory's resolution set to the new file's (libvips
+// keeps a block's own values, which would contradict the file's density), and without the second
+// directory (IFD1, the embedded thumbnail): the link to it is cleared, and libvips, which rebuilds the block
+// on save, leaves the rest out. A block that isn't laid out as EXIF is left as it is.
+std::vector<unsigned char> ExifForNewFile(std::vector<unsigned char> exif, double dpiX, double dpiY) {
+    std::size_t tiff = 0;
+    if (exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0)
+        tiff = 6;
+    if (exif.size() < tiff + 8)
+        return exif;
+    unsigned char* t = exif.data() + tiff;
+    const std::size_t size = exif.size() - tiff;
+    const bool little = std::memcmp(t, "II*\0", 4) == 0;
+    if (!little && std::memcmp(t, "MM\0*", 4) != 0)
+        return exif;
+    const auto read = [&](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= static_cast<std::uint32_t>(t[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+        return v;
+    };
+    const auto write = [&](std::size_t at, int bytes, std::uint32_t v) {
+        for (int i = 0; i < bytes; ++i)
+            t[at + (little ? i : bytes - 1 - i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    const std::size_t ifd0 = read(4, 4);
+    if (ifd0 > size || size - ifd0 < 2)
+        return exif;
+    const std::size_t count = read(ifd0, 2);
+    for (std::size_t i = 0; i < count && ifd0 + 2 + 12 * (i + 1) <= size; ++i) {
+        const std::size_t entry = ifd0 + 2 + 12 * i;
+        const std::uint32_t tag = read(entry, 2), type = read(entry + 2, 2), n = read(entry + 4, 4);
+        constexpr std::uint32_t kXResolution = 0x011A, kYResolution = 0x011B, kResolutionUnit = 0x0128;
+        constexpr std::uint32_t kShort = 3, kRational = 5, kInch = 2;
+        if ((tag == kXResolution || tag == kYResolution) && type == kRational && n == 1) {
+            const std::size_t value = read(entry + 8, 4);
+            if (value <= size && size - value >= 8) {
+                write(value, 4,
+                      static_cast<std::uint32_t>(std::lround((tag == kXResolution ? dpiX : dpiY) * 1000)));
+                write(value + 4, 4, 1000);
+            }
+        } else if (tag == kResolutionUnit && type == kShort && n == 1) {
+            write(entry + 8, 2, kInch);
+        }
+    }
+    const std::size_t next = ifd0 + 2 + 12 * count;
+    if (next <= size && size - next >= 4)
+        std::memset(t + next, 0, 4);
+    return exif;
+}
+
+// Hands the metadata to the JPEG or PNG saver (IPTC in PNG is added afterwards by AddPngIptc).
+void AttachMetadata(vips::VImage& img, const PhotoMetadata& metadata, bool png) {
+    // A copy: VImage::set would keep a pointer to bytes that don't outlive this call.
+    const auto attach = [&img](const char* name, const std::vector<unsigned char>& bytes) {
+        if (!bytes.empty())
+            vips_image_set_blob_copy(img.get_image(), name, bytes.data(), bytes.size());
+    };
+    if (!metadata.exif.empty()) {
+        const std::vector<unsigned char> exif =
+            ExifForNewFile(metadata.exif, img.xres() * 25.4, img.yres() * 25.4);
+        attach(VIPS_META_EXIF_NAME, exif);
+        img.set(VIPS_META_ORIENTATION, 1);
+    }
+    attach(VIPS_META_XMP_NAME, metadata.xmp);
+    if (!png)
+        attach(VIPS_META_IPTC_NAME, metadata.iptc);
+}
+
+std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// PNG has no IPTC chunk of its own: the block goes in a "Raw profile type iptc" text chunk (hex text, the
+// form other photo tools write and read), right after the header chunk.
+void AddPngIptc(std::vector<unsigned char>& png, const std::vector<unsigned char>& iptc) {
+    constexpr std::size_t kAfterHeader = 8 + 25;
+    if (iptc.empty() || png.size() < kAfterHeader)
+        return;
+    static const char hex[] = "0123456789abcdef";
+    std::string text = "Raw profile type iptc";
+    text += '\0';
+    text += "\niptc\n" + std::string(8 - std::min<std::size_t>(8, std::to_string(iptc.size()).size()), ' ') +
+            std::to_string(iptc.size()) + "\n";
+    for (std::size_t i = 0; i < iptc.size(); ++i) {
+        text += hex[iptc[i] >> 4];
+        text += hex[iptc[i] & 15];
+        if (i % 36 == 35 || i + 1 == iptc.size())
+            text += '\n';
+    }
+    std::vector<unsigned char> chunk;
+    chunk.reserve(text.size() + 12);
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<unsigned char>(text.size() >> (24 - 8 * i)));
+    for (const char c : std::string("tEXt") + text)
+        chunk.push_back(static_cast<unsigned char>(c));
+    const std::uint32_t crc = Crc32(chunk.data() + 4, chunk.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
+    png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+}
+
+// The ImageMagick saver leaves a BMP's pixels per metre at 0: they are written into its info header.
+void SetBmpResolution(std::vector<unsigned char>& bmp, double dpiX, double dpiY) {
+    if (bmp.size() < kBmpHeadBytes || bmp[14] < 40) // the info header's size: the core header has no field
+        return;
+    for (const auto& [at, dpi] : {std::pair{38, dpiX}, {42, dpiY}}) {
+        const auto perMetre = static_cast<std::uint32_t>(std::lround(dpi / 0.0254));
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<unsigned char>(perMetre >> (8 * i));
+    }
+}
+
 // Encodes the bitmap into memory. JPEG and BMP hold no alpha: transparent pixels are put on white (a BMP
 // keeps them only when asked).
 Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameters* parameters,
@@ -540,7 +756,16 @@ Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameter
         }
         vips::VImage img = vips::VImage::new_from_memory(raw.data(), raw.size(), bitmap.Width(),
                                                          bitmap.Height(), bands, VIPS_FORMAT_UCHAR);
-        img = img.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        img = img.copy(vips::VImage::option()
+                           ->set("interpretation", VIPS_INTERPRETATION_sRGB)
+                           ->set("xres", bitmap.HorizontalResolution() / 25.4)
+                           ->set("yres", bitmap.VerticalResolution() / 25.4));
+        const PhotoMetadata* metadata =
+            parameters != nullptr && (*kind == EncoderKind::Jpeg || *kind == EncoderKind::Png)
+                ? parameters->metadata
+                : nullptr;
+        if (metadata != nullptr)
+            AttachMetadata(img, *metadata, *kind == EncoderKind::Png);
         VipsBlob* blob = nullptr;
         switch (*kind) {
         case EncoderKind::Jpeg:
@@ -566,8 +791,18 @@ Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameter
         if (b == nullptr || len == 0)
             return Status::GenericError;
         bytes.assign(b, b + len);
+        if (metadata != nullptr && *kind == EncoderKind::Png)
+            AddPngIptc(bytes, metadata->iptc);
+        if (*kind == EncoderKind::Bmp)
+            SetBmpResolution(bytes, bitmap.HorizontalResolution(), bitmap.VerticalResolution());
         return Status::Ok;
     } catch (const vips::VError&) {
+        if (parameters != nullptr && parameters->metadata != nullptr) {
+            // Metadata the saver refuses (a damaged EXIF block) is left out rather than failing the photo.
+            EncoderParameters withoutMetadata = *parameters;
+            withoutMetadata.metadata = nullptr;
+            return Encode(bitmap, encoder, &withoutMetadata, bytes);
+        }
         return Status::GenericError;
     } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;

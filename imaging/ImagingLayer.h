@@ -22,7 +22,8 @@ enum class Status {
     WrongState, // the object was never created (an empty bitmap, a failed load)
     FileNotFound,
     AccessDenied,
-    UnknownImageFormat, // not one of the accepted formats (JPEG, PNG, TIFF, GIF, BMP)
+    UnknownImageFormat, // not one of the accepted formats (JPEG, PNG, TIFF, GIF, BMP; HEIF, AVIF, WebP and
+                        // JPEG XL once AllowModernFormats was called)
     CorruptImage,       // truncated or damaged image data
     TooLarge,           // above the source or target pixel limit
     WriteFailed,        // the write failed for another reason
@@ -34,7 +35,19 @@ enum class Status {
 inline constexpr std::int64_t kMaxSourcePixels = 1'000'000'000; // 1000 megapixels
 inline constexpr std::int64_t kMaxTargetPixels = 200'000'000;   // 200 megapixels
 
-enum class SourceFormat { None, Jpeg, Png, Gif, Tiff, Bmp };
+// Heif covers HEIC and AVIF (one container, one loader).
+enum class SourceFormat { None, Jpeg, Png, Gif, Tiff, Bmp, Heif, Webp, Jxl };
+
+// The resolution of a picture that states none: what screens and most programs assume.
+inline constexpr double kDefaultDpi = 96.0;
+
+// The photo's descriptive metadata as the file carries it: the EXIF block (starting "Exif\0\0"), the XMP
+// packet and the IPTC block. Empty parts are absent.
+struct PhotoMetadata {
+    std::vector<unsigned char> exif;
+    std::vector<unsigned char> xmp;
+    std::vector<unsigned char> iptc;
+};
 
 // An image loaded lazily from a file: construction reads the header only; pixels are decoded when the
 // image is drawn. Width and height are those after the EXIF orientation is applied.
@@ -60,6 +73,13 @@ public:
     // DCT coefficient (2 bytes a sample, chroma at its own resolution) until its last scan, whatever the
     // scale. 0 for other files.
     std::uint64_t DecodeMemoryEstimate() const { return decodeMemory_; }
+    // The resolution in dots per inch of the oriented picture: the file's own (JPEG JFIF or EXIF density,
+    // PNG pHYs, TIFF tags, BMP pixels per metre), or kDefaultDpi when it states none. 1 pixel per mm, the
+    // imaging library's placeholder for "none", counts as none.
+    double HorizontalResolution() const { return dpiX_; }
+    double VerticalResolution() const { return dpiY_; }
+    // The EXIF, XMP and IPTC blocks of the file, read from its header (empty after a failed load).
+    PhotoMetadata Metadata() const;
 
 private:
     friend class Graphics;
@@ -71,6 +91,8 @@ private:
     int height_ = 0;
     int orientation_ = 1;
     std::uint64_t decodeMemory_ = 0;
+    double dpiX_ = kDefaultDpi;
+    double dpiY_ = kDefaultDpi;
     std::unique_ptr<Header> header_; // the opened libvips header (pixels not yet decoded)
 };
 
@@ -98,9 +120,17 @@ public:
     // True when any pixel is not fully opaque.
     bool HasTransparency() const;
 
+    // The resolution (dots per inch) the encoders write; kDefaultDpi unless set. Values that are not
+    // positive and finite are ignored.
+    void SetResolution(double dpiX, double dpiY);
+    double HorizontalResolution() const { return dpiX_; }
+    double VerticalResolution() const { return dpiY_; }
+
 private:
     int width_ = 0;
     int height_ = 0;
+    double dpiX_ = kDefaultDpi;
+    double dpiY_ = kDefaultDpi;
     std::vector<std::uint32_t> pixels_;
 };
 
@@ -155,10 +185,14 @@ const std::vector<ImageCodecInfo>& GetImageEncoders();
 
 // Parameters of one save. Only the JPEG encoder reads the quality (1..100, passed to it unchanged;
 // without one it uses 90). Only the BMP encoder reads keepTransparency: a transparent bitmap then becomes
-// a 32-bit BMP with alpha instead of being put on white (the preview's in-memory picture).
+// a 32-bit BMP with alpha instead of being put on white (the preview's in-memory picture). Only the JPEG and
+// PNG encoders write metadata: the EXIF block with its orientation set to 1 (the pixels are already turned)
+// and without its embedded thumbnail, the XMP packet and the IPTC block (in PNG as a "Raw profile type
+// iptc" text chunk). Without metadata nothing is copied.
 struct EncoderParameters {
     std::optional<int> quality;
     bool keepTransparency = false;
+    const PhotoMetadata* metadata = nullptr;
 };
 
 // The Stat record of a byte stream, after the COM STATSTG record.

@@ -1,5 +1,6 @@
 #include "imaging/ImagingStartup.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -11,6 +12,7 @@ namespace {
 std::mutex tokensMutex;
 std::set<CodecToken> activeTokens;
 CodecToken nextToken = 1;
+std::atomic<bool> modernFormatsAllowed{false};
 
 void InitialiseVipsOnce() {
     static std::once_flag once;
@@ -42,6 +44,20 @@ void InitialiseVipsOnce() {
 
 void EnsureImagingInitialised() {
     InitialiseVipsOnce();
+}
+
+void AllowModernFormats() {
+    InitialiseVipsOnce();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const char* allowed : {"VipsForeignLoadHeif", "VipsForeignLoadWebp", "VipsForeignLoadJxl"})
+            vips_operation_block_set(allowed, FALSE);
+        modernFormatsAllowed = true;
+    });
+}
+
+bool ModernFormatsAllowed() {
+    return modernFormatsAllowed;
 }
 
 CodecToken ImagingStartup() {

@@ -16,6 +16,14 @@ CodecToken ImagingStartup();
 // tools and tests that never take a token work too.
 void EnsureImagingInitialised();
 
+// Lets the HEIF/AVIF, WebP and JPEG XL loaders run on input too, from now on and for the whole process.
+// The command line calls it at start; the window keeps to the designed formats. Those loaders are less
+// hardened than the JPEG one, so the same limits and sniffing apply to them as to every other format.
+void AllowModernFormats();
+
+// Whether AllowModernFormats has been called.
+bool ModernFormatsAllowed();
+
 // Gives the token back. Returns false for a token that is unknown or already given back.
 bool ImagingShutdown(CodecToken token);
 

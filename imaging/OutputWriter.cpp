@@ -22,7 +22,7 @@ std::string DescribeWriteFailure(Status status) {
 }
 
 WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, OutputFormat format,
-                        int jpegQuality) {
+                        int jpegQuality, const PhotoMetadata* metadata) {
     WriteResult result;
     if (format == OutputFormat::Jpg && (jpegQuality < 1 || jpegQuality > 100)) {
         result.status = Status::InvalidParameter;
@@ -36,6 +36,7 @@ WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, Out
         return result;
     }
     EncoderParameters parameters;
+    parameters.metadata = metadata;
     if (format == OutputFormat::Jpg)
         parameters.quality = jpegQuality;
     result.status = SaveBitmapToFile(bitmap, outputPath, clsid, &parameters);

@@ -19,9 +19,10 @@ struct WriteResult {
 // Writes the bitmap to outputPath: JPEG with the quality (1..100, passed unchanged), BMP (24-bit), PNG or
 // GIF (one frame, 256 colours). A transparent bitmap written as JPEG or BMP comes out on white. The file
 // is written to a temporary file in the output folder and renamed into place: a failed write leaves an
-// earlier file of that name untouched and no partial file behind. An existing file is replaced.
+// earlier file of that name untouched and no partial file behind. An existing file is replaced. The file
+// takes the bitmap's resolution; JPG and PNG also take `metadata` when given (see EncoderParameters).
 WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, OutputFormat format,
-                        int jpegQuality);
+                        int jpegQuality, const PhotoMetadata* metadata = nullptr);
 
 // The Polish reason for a failed write status.
 std::string DescribeWriteFailure(Status status);

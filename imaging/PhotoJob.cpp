@@ -19,7 +19,8 @@ std::optional<std::string> RenderAndWrite(const PhotoJob& job) {
     RenderResult rendered = Render(job.render);
     if (!rendered.Ok())
         return rendered.failure;
-    WriteResult written = WriteBitmap(rendered.bitmap, job.outputPath, job.format, job.jpegQuality);
+    WriteResult written = WriteBitmap(rendered.bitmap, job.outputPath, job.format, job.jpegQuality,
+                                      job.render.keepMetadata ? &rendered.metadata : nullptr);
     if (!written.Ok())
         return written.failure;
     return std::nullopt;

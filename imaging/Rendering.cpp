@@ -72,6 +72,9 @@ RenderResult Render(const RenderRequest& request) {
         return Failure(result.status, DescribeRenderFailure(result.status));
     if (request.grayscale)
         ApplyGrayscale(result.bitmap);
+    result.bitmap.SetResolution(source.HorizontalResolution(), source.VerticalResolution());
+    if (request.keepMetadata)
+        result.metadata = source.Metadata();
     return result;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Rendering one photo at its new size: load, EXIF orientation, scale with the chosen method, optional
-// grayscale pass. The result is an ARGB bitmap or a failure with a plain Polish reason (the caller names
-// the file).
+// Rendering one photo at its new size: load, EXIF orientation, scale with the chosen method, conversion
+// to sRGB from an embedded colour profile, optional grayscale pass. The result is an ARGB bitmap or a failure
+// with a plain Polish reason (the caller names the file).
 
 #include "imaging/ImagingLayer.h"
 
@@ -23,11 +23,14 @@ struct RenderRequest {
     int newHeight = 0;
     ScalingMethod method = ScalingMethod::Bicubic;
     bool grayscale = false;
+    bool keepMetadata = false; // read the source's EXIF, XMP and IPTC into the result
 };
 
 struct RenderResult {
     Status status = Status::GenericError;
-    Bitmap bitmap;                      // newWidth x newHeight when status is Ok, else empty
+    Bitmap bitmap;                      // newWidth x newHeight when status is Ok, else empty; sRGB, at the
+                                        // source's resolution
+    PhotoMetadata metadata;             // with keepMetadata: the source's metadata
     std::optional<std::string> failure; // the Polish reason when status is not Ok
     bool Ok() const { return status == Status::Ok; }
 };

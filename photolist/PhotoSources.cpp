@@ -82,6 +82,13 @@ bool HasAcceptedExtension(const std::string& path) {
     return std::any_of(kAccepted.begin(), kAccepted.end(), [&](const char* e) { return extension == e; });
 }
 
+bool HasCommandLinePhotoExtension(const std::string& path) {
+    static const std::array<const char*, 5> kModern = {".heic", ".heif", ".avif", ".webp", ".jxl"};
+    const std::string extension = AsciiLower(ExtensionOf(path));
+    return HasAcceptedExtension(path) ||
+           std::any_of(kModern.begin(), kModern.end(), [&](const char* e) { return extension == e; });
+}
+
 std::string FolderOfPath(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -14,6 +14,10 @@ std::string ExtensionOf(const std::string& path);
 // never looked at.
 bool HasAcceptedExtension(const std::string& path);
 
+// Whether the path names a photo the command line accepts: an extension HasAcceptedExtension takes, or
+// one of ".heic", ".heif", ".avif", ".webp", ".jxl" (lower-cased the same way).
+bool HasCommandLinePhotoExtension(const std::string& path);
+
 // The folder part of a path, up to and including its last '/'; the empty text when it has none.
 std::string FolderOfPath(const std::string& path);
 

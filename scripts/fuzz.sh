@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for SECONDS (default 300).
 # Usage: bash scripts/fuzz.sh [SECONDS] [TARGET...]   (targets: PhotoRecord IniFile NumberText OutputNaming
-# ImageLoad). The corpora grow in build-fuzz/corpus/; a crash leaves its input in build-fuzz/findings/.
+# ImageLoad ModernImageLoad). The corpora grow in build-fuzz/corpus/; a crash leaves its input in
+# build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 seconds=${1:-300}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(PhotoRecord IniFile NumberText OutputNaming ImageLoad)
+[[ ${#targets[@]} -eq 0 ]] && targets=(PhotoRecord IniFile NumberText OutputNaming ImageLoad ModernImageLoad)
 build=build-fuzz
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
@@ -17,17 +18,23 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 cmake --build "$build" -j"$(nproc)" --target make-fixtures "${targets[@]/#/fuzz_}"
 
-# The fixture set seeds the image corpus (two leading bytes pick the render size and method).
-if [[ ! -d $build/corpus/ImageLoad ]]; then
-  mkdir -p "$build/corpus/ImageLoad" "$build/seeds"
+# Leaks are not looked for: libx265, which writes the HEIC fixtures, keeps some of its memory to the end.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# The fixture set seeds the image corpora (two leading bytes pick the render size and method); the HEIF,
+# AVIF, WebP and JPEG XL fixtures seed the second image target.
+if [[ ! -d $build/corpus/ImageLoad || ! -d $build/corpus/ModernImageLoad ]]; then
+  rm -rf "$build/seeds"
+  mkdir -p "$build/corpus/ImageLoad" "$build/corpus/ModernImageLoad" "$build/seeds"
   "$build/fuzz/fixtures/make-fixtures" "$build/seeds" >/dev/null
   for f in "$build"/seeds/*; do
     [[ -f $f ]] || continue # not the named pipe of the set: reading it would block
-    printf '\x08\x01' | cat - "$f" >"$build/corpus/ImageLoad/$(basename "$f" | md5sum | cut -c1-16)"
+    corpus=ImageLoad
+    case $f in *.heic | *.avif | *.webp | *.jxl) corpus=ModernImageLoad ;; esac
+    printf '\x08\x01' | cat - "$f" >"$build/corpus/$corpus/$(basename "$f" | md5sum | cut -c1-16)"
   done
 fi
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings"
   log="$build/fuzz-$t.log"

@@ -199,3 +199,12 @@ TEST(CliOptions, WrongCallsOfTheScriptOptions) {
         EXPECT_NE(result.error.find(c.inMessage), std::string::npos) << result.error;
     }
 }
+
+TEST(CliOptions, KeepMetadataIsAFlagOffByDefault) {
+    EXPECT_FALSE(Parse({"a.jpg"}).options.keepMetadata);
+    EXPECT_TRUE(Parse({"--keep-metadata", "a.jpg"}).options.keepMetadata);
+    EXPECT_EQ(Parse({"--keep-metadata=yes", "a.jpg"}).outcome, CliParseOutcome::UsageError);
+    const std::string help = CliHelpText();
+    for (const char* shown : {"--keep-metadata", "heic", "heif", "avif", "webp", "jxl"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown;
+}

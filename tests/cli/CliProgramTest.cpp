@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -297,4 +299,136 @@ TEST(CliProgram, OnATerminalShowsProgressAndSummary) {
     EXPECT_NE(again.find("Zapisano: 0, pominięto (nowy plik już istnieje): 2, nie zapisano: 0."),
               std::string::npos)
         << again;
+}
+
+TEST(CliProgram, ReadsHeifAvifWebpAndJpegXlByContentInFilesAndFolders) {
+    const TempFolder folder;
+    fs::create_directories(folder / "in/sub");
+    fs::create_directories(folder / "out");
+    const std::uint32_t red = MakeArgb(255, 220, 30, 40), blue = MakeArgb(255, 30, 60, 200);
+    std::vector<std::uint32_t> px(64 * 48);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = i < px.size() / 2 ? red : blue;
+    const vips::VImage halves = MakeVipsImage(64, 48, px, false);
+    halves.heifsave((folder / "in/a.heic").c_str());
+    halves.heifsave((folder / "in/b.avif").c_str(),
+                    vips::VImage::option()->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1));
+    halves.webpsave((folder / "in/sub/c.webp").c_str());
+    halves.jxlsave((folder / "in/sub/d.jxl").c_str());
+    halves.webpsave((folder / "e.png").c_str()); // named as another format: read by its content
+
+    const ProgramResult run = RunProgram("--exact 32x24 --format png --out " + Quoted(folder / "out") + " " +
+                                         Quoted(folder / "in") + " " + Quoted(folder / "e.png"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::set<std::string> written;
+    for (const auto& [name, bytes] : FilesOf(folder.Path() / "out")) {
+        written.insert(name);
+        const RenderResult back = Render({folder / ("out/" + name), 32, 24, ScalingMethod::Nearest, false});
+        ASSERT_TRUE(back.Ok()) << name;
+        for (const auto& [pixel, expected] :
+             {std::pair{back.bitmap.At(16, 4), red}, {back.bitmap.At(16, 20), blue}})
+            EXPECT_LE(std::max({std::abs(RedOf(pixel) - RedOf(expected)),
+                                std::abs(GreenOf(pixel) - GreenOf(expected)),
+                                std::abs(BlueOf(pixel) - BlueOf(expected))}),
+                      12)
+                << name << std::hex << " " << pixel;
+    }
+    EXPECT_EQ(written, (std::set<std::string>{"a_n.png", "b_n.png", "c_n.png", "d_n.png", "e_n.png"}));
+}
+
+TEST(CliProgram, KeepMetadataCopiesExifXmpAndIptcIntoJpgAndPng) {
+    const TempFolder folder;
+    // A camera photo turned by its EXIF orientation, with date, camera, exposure, GPS position and an
+    // embedded thumbnail, an XMP packet and an IPTC block (a caption in Photoshop's resource block).
+    vips::VImage photo = MakeVipsImage(40, 30, Noise(40, 30), false).copy();
+    photo.set("exif-ifd0-Make", "Fotobox");
+    photo.set("exif-ifd2-DateTimeOriginal", "2024:05:06 07:08:09");
+    photo.set("exif-ifd2-ExposureTime", "1/250");
+    photo.set("exif-ifd3-GPSLatitudeRef", "N");
+    photo.set("exif-ifd3-GPSLatitude", "52/1 13/1 7/1");
+    photo.set(VIPS_META_ORIENTATION, 6);
+    VipsBlob* thumbnail = MakeVipsImage(8, 6, Noise(8, 6), false).jpegsave_buffer();
+    std::size_t thumbnailSize = 0;
+    const void* thumbnailData = vips_blob_get(thumbnail, &thumbnailSize);
+    vips_image_set_blob_copy(photo.get_image(), "jpeg-thumbnail-data", thumbnailData, thumbnailSize);
+    vips_area_unref(reinterpret_cast<VipsArea*>(thumbnail));
+    const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>";
+    vips_image_set_blob_copy(photo.get_image(), VIPS_META_XMP_NAME, xmp.data(), xmp.size());
+    const std::string caption = "Wakacje";
+    std::string iptc = std::string("Photoshop 3.0\0"
+                                   "8BIM\x04\x04\0\0",
+                                   22);
+    const std::string dataset = std::string("\x1c\x02\x78\0", 4) + char(caption.size()) + caption;
+    iptc += std::string("\0\0\0", 3) + char(dataset.size()) + dataset;
+    vips_image_set_blob_copy(photo.get_image(), VIPS_META_IPTC_NAME, iptc.data(), iptc.size());
+    photo.jpegsave((folder / "photo.jpg").c_str());
+    const vips::VImage source = vips::VImage::new_from_file((folder / "photo.jpg").c_str());
+    ASSERT_NE(source.get_typeof("jpeg-thumbnail-data"), 0u);
+    ASSERT_NE(source.get_typeof(VIPS_META_IPTC_NAME), 0u);
+
+    const auto text = [](const vips::VImage& image, const char* field) {
+        return image.get_typeof(field) == 0 ? std::string() : std::string(image.get_string(field));
+    };
+    const auto blob = [](const vips::VImage& image, const char* field) {
+        if (image.get_typeof(field) == 0)
+            return std::string();
+        std::size_t size = 0;
+        const void* data = image.get_blob(field, &size);
+        return std::string(static_cast<const char*>(data), size);
+    };
+    // The IPTC block of a PNG, from its "Raw profile type iptc" text chunk (hex after a length line).
+    const auto pngIptc = [](const std::string& path) {
+        const std::vector<unsigned char> bytes = ReadBytes(path);
+        const std::string file(bytes.begin(), bytes.end());
+        const std::string key = std::string("tEXtRaw profile type iptc\0", 26);
+        const std::size_t at = file.find(key);
+        if (at == std::string::npos)
+            return std::string();
+        std::istringstream chunk(file.substr(at + key.size()));
+        std::string name, hexLine, hex;
+        std::size_t length = 0;
+        chunk >> name >> length;
+        while (hex.size() < 2 * length && chunk >> hexLine)
+            hex += hexLine;
+        std::string decoded;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            decoded += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return decoded;
+    };
+
+    for (const bool keep : {true, false}) {
+        for (const char* format : {"jpg", "png"}) {
+            SCOPED_TRACE(std::string(format) + (keep ? " kept" : " not kept"));
+            const std::string out = folder / (keep ? "kept" : "plain");
+            fs::create_directories(out);
+            const ProgramResult run =
+                RunProgram(std::string(keep ? "--keep-metadata " : "") + "--percent 50 --format " + format +
+                           " --out " + Quoted(out) + " " + Quoted(folder / "photo.jpg"));
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::string path = out + "/photo_n." + format;
+            const vips::VImage copy = vips::VImage::new_from_file(path.c_str());
+            EXPECT_EQ(copy.width(), 15); // turned: the orientation is in the pixels
+            EXPECT_EQ(copy.height(), 20);
+            EXPECT_EQ(copy.get_typeof("jpeg-thumbnail-data"), 0u);
+            const std::string iptcBack =
+                std::string(format) == "png" ? pngIptc(path) : blob(copy, VIPS_META_IPTC_NAME);
+            if (keep) {
+                EXPECT_EQ(text(copy, "exif-ifd0-Make").rfind("Fotobox", 0), 0u);
+                EXPECT_EQ(text(copy, "exif-ifd2-DateTimeOriginal").rfind("2024:05:06 07:08:09", 0), 0u);
+                EXPECT_EQ(text(copy, "exif-ifd2-ExposureTime").rfind("1/250", 0), 0u);
+                EXPECT_EQ(text(copy, "exif-ifd3-GPSLatitude").rfind("52/1 13/1 7/1", 0), 0u);
+                EXPECT_EQ(text(copy, "exif-ifd0-Orientation").rfind("1 ", 0), 0u);
+                EXPECT_EQ(copy.get_int(VIPS_META_ORIENTATION), 1);
+                EXPECT_EQ(blob(copy, VIPS_META_XMP_NAME).substr(0, xmp.size()), xmp);
+                EXPECT_EQ(iptcBack, iptc);
+            } else {
+                EXPECT_EQ(text(copy, "exif-ifd0-Make"), "");
+                EXPECT_EQ(text(copy, "exif-ifd2-DateTimeOriginal"), "");
+                EXPECT_EQ(text(copy, "exif-ifd3-GPSLatitude"), "");
+                EXPECT_EQ(blob(copy, VIPS_META_XMP_NAME), "");
+                EXPECT_EQ(iptcBack, "");
+            }
+        }
+    }
 }

@@ -136,13 +136,15 @@ TEST_F(CliRunTest, ReportsEachFailureWithItsFileAndExitsWithOne) {
         {P("fail.jpg"), P("missing.jpg"), P("in/notes.txt"), P("broken.jpg"), P("lone.tif"), "--", "-x.jpg"});
     EXPECT_EQ(status, 1);
     // What can't be gathered first, in the order given, then what failed in the run, in list order.
-    EXPECT_EQ(err.str(),
-              "zorvanta-cli: " + P("missing.jpg") + ": nie ma takiego pliku ani folderu\n" +
-                  "zorvanta-cli: " + P("in/notes.txt") +
-                  ": to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, gif)\n" +
-                  "zorvanta-cli: " + P("broken.jpg") + ": nie można odczytać zdjęcia\n" +
-                  "zorvanta-cli: -x.jpg: nie ma takiego pliku ani folderu\n" + //
-                  "zorvanta-cli: " + P("fail.jpg") + ": zapis się nie udał\n");
+    EXPECT_EQ(
+        err.str(),
+        "zorvanta-cli: " + P("missing.jpg") + ": nie ma takiego pliku ani folderu\n" +
+            "zorvanta-cli: " + P("in/notes.txt") +
+            ": to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, gif, heic, heif, "
+            "avif, webp, jxl)\n" +
+            "zorvanta-cli: " + P("broken.jpg") + ": nie można odczytać zdjęcia\n" +
+            "zorvanta-cli: -x.jpg: nie ma takiego pliku ani folderu\n" + //
+            "zorvanta-cli: " + P("fail.jpg") + ": zapis się nie udał\n");
     EXPECT_EQ(ReadFile(dir / "lone_n.jpg"), "100x100");
     EXPECT_FALSE(fs::exists(dir / "fail_n.jpg"));
 }

@@ -269,6 +269,37 @@ TEST(ImagingLayer, OnlyTheAcceptedLoadersMayRun) {
     EXPECT_NO_THROW(vips::VImage::new_from_file((folder / "x.png").c_str()));
 }
 
+TEST(ImagingLayer, ModernFormatsLoadOnlyOnceAllowed) {
+    TempFolder folder;
+    const vips::VImage picture = MakeVipsImage(6, 4, Noise(6, 4), false);
+    picture.heifsave((folder / "a.heic").c_str());
+    picture.heifsave((folder / "a.avif").c_str(),
+                     vips::VImage::option()->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1));
+    picture.webpsave((folder / "a.webp").c_str());
+    picture.jxlsave((folder / "a.jxl").c_str());
+    const std::pair<const char*, SourceFormat> cases[] = {{"a.heic", SourceFormat::Heif},
+                                                          {"a.avif", SourceFormat::Heif},
+                                                          {"a.webp", SourceFormat::Webp},
+                                                          {"a.jxl", SourceFormat::Jxl}};
+    // The window's process never allows them (every test runs in a process of its own under ctest).
+    if (!ModernFormatsAllowed()) {
+        for (const auto& [name, format] : cases)
+            EXPECT_EQ(Image(folder / name).GetLastStatus(), Status::UnknownImageFormat) << name;
+        EXPECT_THROW(vips::VImage::new_from_file((folder / "a.webp").c_str()), vips::VError);
+    }
+    AllowModernFormats();
+    for (const auto& [name, format] : cases) {
+        const Image image(folder / name);
+        EXPECT_EQ(image.GetLastStatus(), Status::Ok) << name;
+        EXPECT_EQ(image.Format(), format) << name;
+        EXPECT_EQ(image.Width(), 6) << name;
+        EXPECT_EQ(image.Height(), 4) << name;
+    }
+    // Other loaders stay blocked.
+    picture.vipssave((folder / "x.v").c_str());
+    EXPECT_THROW(vips::VImage::new_from_file((folder / "x.v").c_str()), vips::VError);
+}
+
 TEST(ImagingLayer, DrawImageFillsOnlyItsRectangleAndClips) {
     TempFolder folder;
     const std::string path = folder / "red.png";

@@ -32,6 +32,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <vips/vips8>
 
 namespace {
 
@@ -233,6 +234,33 @@ private Q_SLOTS:
         const QColor grey(shown.pixel(origin + QPoint(7, 2)));
         QVERIFY2(std::abs(grey.red() - 128) <= 2 && grey.red() == grey.green() && grey.green() == grey.blue(),
                  qPrintable(grey.name()));
+    }
+
+    void previewShowsAWideGamutPhotoInSrgb() {
+        // sRGB colours stored as a phone stores them: as Display P3 numbers with the P3 profile embedded.
+        const std::uint32_t srgb[2] = {MakeArgb(255, 230, 20, 30), MakeArgb(255, 30, 160, 60)};
+        std::vector<unsigned char> raw;
+        for (int i = 0; i < 2 * 8 * 8; ++i)
+            for (int shift : {16, 8, 0})
+                raw.push_back(static_cast<unsigned char>(srgb[i / 64] >> shift));
+        const vips::VImage sRgbImage =
+            vips::VImage::new_from_memory(raw.data(), raw.size(), 8, 16, 3, VIPS_FORMAT_UCHAR)
+                .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        const vips::VImage p3 = sRgbImage.icc_transform("p3");
+        QVERIFY(std::abs(static_cast<int>(p3.getpoint(0, 0)[1]) - 20) > 20); // the stored numbers differ
+        p3.pngsave(Path("p3.png").toUtf8().constData());
+        AddEntry(Path("p3.png"), 8, 16, 4, 8);
+        form->RenderPhoto(0, false);
+
+        const QImage shown = form->Image1->Picture().toImage();
+        QCOMPARE(shown.size(), QSize(4, 8));
+        for (const auto& [y, expected] : {std::pair{0, srgb[0]}, {7, srgb[1]}}) {
+            const QRgb got = shown.pixel(2, y);
+            QVERIFY2(std::abs(qRed(got) - zorvanta::RedOf(expected)) <= 3 &&
+                         std::abs(qGreen(got) - zorvanta::GreenOf(expected)) <= 3 &&
+                         std::abs(qBlue(got) - zorvanta::BlueOf(expected)) <= 3,
+                     qPrintable(QString::number(got, 16)));
+        }
     }
 
     void previewOfAFailedRenderIsEmpty_data() {

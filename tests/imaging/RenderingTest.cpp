@@ -1,8 +1,11 @@
 #include "imaging/Rendering.h"
+#include "imaging/Grayscale.h"
 #include "imaging/PhotoJob.h"
 #include "tests/imaging/ImagingFixtures.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
+#include <memory>
 #include <set>
 
 using namespace zorvanta;
@@ -43,6 +46,47 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t n) {
 std::uint32_t GrayscalePixelOfLuma(const vips::VImage& grey, int row) {
     const int v = static_cast<int>(grey.getpoint(0, row)[0]);
     return MakeArgb(255, v, v, v);
+}
+
+using Profile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
+
+// Display P3, as phones embed it: the P3 primaries, the D65 white and the sRGB tone curve.
+Profile DisplayP3() {
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    const cmsFloat64Number srgbCurve[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    Profile profile(cmsCreateRGBProfile(&white, &primaries, curves), &cmsCloseProfile);
+    cmsFreeToneCurve(curve);
+    return profile;
+}
+
+std::vector<unsigned char> ProfileBytes(const Profile& profile) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile.get(), nullptr, &size);
+    std::vector<unsigned char> bytes(size);
+    cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
+    return bytes;
+}
+
+// What a colour-managed viewer shows for `rgb` in `from`: the colour in sRGB, relative colorimetric.
+std::uint32_t AsViewerShows(const Profile& from, std::uint32_t rgb) {
+    const Profile srgb(cmsCreate_sRGBProfile(), &cmsCloseProfile);
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(from.get(), TYPE_RGB_8, srgb.get(), TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    const unsigned char in[3] = {static_cast<unsigned char>(RedOf(rgb)),
+                                 static_cast<unsigned char>(GreenOf(rgb)),
+                                 static_cast<unsigned char>(BlueOf(rgb))};
+    unsigned char out[3] = {};
+    cmsDoTransform(transform, in, out, 1);
+    cmsDeleteTransform(transform);
+    return MakeArgb(255, out[0], out[1], out[2]);
+}
+
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+    return std::max(
+        {std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)), std::abs(BlueOf(a) - BlueOf(b))});
 }
 
 } // namespace
@@ -415,6 +459,131 @@ TEST(Rendering, EveryKindOfSourceComesOutAsItsColours) {
                     << c.name << std::hex << " " << p;
                 EXPECT_EQ(AlphaOf(p), 255) << c.name;
             }
+        }
+    }
+}
+
+TEST(Rendering, AnEmbeddedProfileIsConvertedToSrgbAsAViewerShowsIt) {
+    TempFolder folder;
+    // Saturated Display P3 colours, as a phone stores them: red, green, blue-violet and a skin tone. The
+    // top half of the 16 x 16 picture holds one, the bottom half another.
+    const std::uint32_t colours[][2] = {{MakeArgb(255, 207, 50, 45), MakeArgb(255, 60, 200, 70)},
+                                        {MakeArgb(255, 40, 50, 220), MakeArgb(255, 230, 170, 140)}};
+    const Profile p3 = DisplayP3();
+    const std::vector<unsigned char> p3Bytes = ProfileBytes(p3);
+    // A profile that can't be read, and a readable one of the wrong kind (grey) for RGB pixels.
+    const std::vector<unsigned char> garbage(600, 0x5A);
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    const Profile grey(cmsCreateGrayProfile(cmsD50_xyY(), gamma), &cmsCloseProfile);
+    cmsFreeToneCurve(gamma);
+    const std::vector<unsigned char> greyBytes = ProfileBytes(grey);
+
+    struct Case {
+        std::string name;
+        const std::vector<unsigned char>* profile;
+        bool converted;
+    };
+    const Case cases[] = {{"p3.png", &p3Bytes, true},       {"p3.jpg", &p3Bytes, true},
+                          {"p3.tif", &p3Bytes, true},       {"p3-alpha.png", &p3Bytes, true},
+                          {"garbage.png", &garbage, false}, {"grey-profile.jpg", &greyBytes, false}};
+    for (const auto& pair : colours) {
+        std::vector<std::uint32_t> px(256);
+        for (int i = 0; i < 256; ++i)
+            px[i] = pair[i < 128 ? 0 : 1];
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            vips::VImage image = MakeVipsImage(16, 16, px, c.name.find("alpha") != std::string::npos).copy();
+            vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, c.profile->data(),
+                                     c.profile->size());
+            image.write_to_file((folder / c.name).c_str(), vips::VImage::option()->set("Q", 100));
+            for (const bool gray : {false, true}) {
+                for (const ScalingMethod m : {ScalingMethod::Nearest, ScalingMethod::Bicubic}) {
+                    const RenderResult r = RenderOf(folder / c.name, 8, 8, m, gray);
+                    ASSERT_TRUE(r.Ok()) << r.failure.value_or("");
+                    for (int half = 0; half < 2; ++half) {
+                        const std::uint32_t stored = pair[half];
+                        Bitmap expected;
+                        ASSERT_EQ(Bitmap::Create(1, 1, expected), Status::Ok);
+                        expected.At(0, 0) = c.converted ? AsViewerShows(p3, stored) : stored;
+                        // The grayscale pass works on what the viewer shows, not on the stored numbers.
+                        if (gray)
+                            ApplyGrayscale(expected);
+                        // Rows far enough from the middle that the bicubic kernel sees one colour.
+                        const std::uint32_t got = r.bitmap.At(4, half == 0 ? 0 : 7);
+                        EXPECT_LE(ChannelDistance(got, expected.At(0, 0)), 3)
+                            << std::hex << "got " << got << " expected " << expected.At(0, 0) << " stored "
+                            << stored << " gray " << gray;
+                    }
+                }
+            }
+        }
+    }
+    // The colour from a wide-gamut red the way the viewer shows it, not the stored numbers.
+    EXPECT_LE(ChannelDistance(AsViewerShows(p3, MakeArgb(255, 207, 50, 45)), MakeArgb(255, 230, 20, 30)), 6);
+}
+
+TEST(Rendering, TheSourceResolutionIsCarriedOverOr96Dpi) {
+    TempFolder folder;
+    const vips::VImage rgb = MakeVipsImage(8, 6, Noise(8, 6), false);
+    const auto at = [](double dpiX, double dpiY) {
+        return vips::VImage::option()->set("xres", dpiX / 25.4)->set("yres", dpiY / 25.4);
+    };
+    const auto withDpi = [&](double dpiX, double dpiY) { return rgb.copy(at(dpiX, dpiY)); };
+    withDpi(300, 300).jpegsave((folder / "300.jpg").c_str());
+    withDpi(300, 300).pngsave((folder / "300.png").c_str());
+    withDpi(300, 150).tiffsave((folder / "300x150.tif").c_str());
+    withDpi(72, 72).jpegsave((folder / "72.jpg").c_str());
+    rgb.jpegsave((folder / "none.jpg").c_str(), vips::VImage::option()->set("strip", true));
+    rgb.pngsave((folder / "none.png").c_str(), vips::VImage::option()->set("strip", true));
+    rgb.gifsave((folder / "none.gif").c_str());
+    {
+        // A JPEG whose JFIF header gives only an aspect ratio (density unit 0, 72:72): no resolution.
+        std::vector<unsigned char> jpeg = ReadBytes(folder / "none.jpg");
+        const unsigned char app0[] = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 72, 0, 72, 0, 0};
+        jpeg.insert(jpeg.begin() + 2, std::begin(app0), std::end(app0));
+        WriteBytes(folder / "aspect-only.jpg", jpeg);
+    }
+    {
+        // A BMP at 11811 pixels per metre (300 dpi), and one that leaves its resolution at 0.
+        std::vector<unsigned char> bmp(54 + 4, 0);
+        const auto put32 = [&bmp](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bmp[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        bmp[0] = 'B', bmp[1] = 'M';
+        put32(2, 58), put32(10, 54), put32(14, 40), put32(18, 1), put32(22, 1), put32(26, 1 | (24 << 16));
+        WriteBytes(folder / "none.bmp", bmp);
+        put32(38, 11811), put32(42, 11811);
+        WriteBytes(folder / "300.bmp", bmp);
+    }
+    {
+        // Turned a quarter by its EXIF orientation: the resolutions swap with the sides.
+        vips::VImage turned = withDpi(300, 150).copy();
+        turned.set(VIPS_META_ORIENTATION, 6);
+        turned.jpegsave((folder / "turned.jpg").c_str());
+    }
+
+    struct Case {
+        std::string name;
+        double dpiX, dpiY;
+    };
+    const Case cases[] = {{"300.jpg", 300, 300},       {"300.png", 300, 300}, {"300x150.tif", 300, 150},
+                          {"300.bmp", 300, 300},       {"72.jpg", 72, 72},    {"turned.jpg", 150, 300},
+                          {"none.jpg", 96, 96},        {"none.png", 96, 96},  {"none.gif", 96, 96},
+                          {"aspect-only.jpg", 96, 96}, {"none.bmp", 96, 96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenderResult r = RenderOf(folder / c.name, 4, 4, ScalingMethod::Bicubic);
+        ASSERT_TRUE(r.Ok()) << r.failure.value_or("");
+        EXPECT_NEAR(r.bitmap.HorizontalResolution(), c.dpiX, 0.5);
+        EXPECT_NEAR(r.bitmap.VerticalResolution(), c.dpiY, 0.5);
+        // Every format with a resolution field writes it (GIF has none).
+        for (const OutputFormat format : {OutputFormat::Jpg, OutputFormat::Png, OutputFormat::Bmp}) {
+            const std::string out = folder / ("out." + std::string(FormatExtension(format)));
+            ASSERT_TRUE(WriteBitmap(r.bitmap, out, format, 90).Ok());
+            const Image back(out);
+            EXPECT_NEAR(back.HorizontalResolution(), c.dpiX, 0.5) << out;
+            EXPECT_NEAR(back.VerticalResolution(), c.dpiY, 0.5) << out;
         }
     }
 }

@@ -127,3 +127,17 @@ TEST_F(FolderWalk, EveryFolderIsWalkedWhicheverLinkToItComesFirst) {
     };
     EXPECT_EQ(pending, expected);
 }
+
+TEST(PhotoSources, CommandLineExtensionsAddTheModernFormats) {
+    const struct {
+        const char* path;
+        bool accepted;
+    } cases[] = {{"/f/a.jpg", true},  {"/f/a.HEIC", true}, {"/f/a.heif", true},   {"/f/a.avif", true},
+                 {"/f/a.WebP", true}, {"/f/a.jxl", true},  {"/f/a.jxl/b", false}, {"/f/a.svg", false},
+                 {"/f/a.jp2", false}, {"/f/heic", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasCommandLinePhotoExtension(c.path), c.accepted) << c.path;
+        if (std::string(c.path) != "/f/a.jpg")
+            EXPECT_FALSE(HasAcceptedExtension(c.path)) << c.path; // the window's list stays as designed
+    }
+}

@@ -1,6 +1,7 @@
 // The fixture set of broken, hostile and unusual photos through the header read, the render and the write
 // in every format, one by one and as one batch.
 #include "imaging/BatchEngine.h"
+#include "imaging/ImagingStartup.h"
 #include "imaging/OutputNaming.h"
 #include "imaging/PhotoJob.h"
 #include "tests/fixtures/FixtureSet.h"
@@ -33,6 +34,7 @@ void ExpectHalves(const Bitmap& b, std::uint32_t top, std::uint32_t bottom, int 
 class HostileImages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        AllowModernFormats(); // as the command line does
         sources = new ScratchFolder("fixtures");
         fixtures = MakeFixtureSet(sources->Path().string());
     }
