@@ -62,8 +62,9 @@ std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPip
         } else if (!fs::exists(status)) {
             gathered.emplace_back(path, "nie ma takiego pliku ani folderu");
         } else if (!pipeline.isAcceptedPhoto(path)) {
-            gathered.emplace_back(path, "to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, "
-                                        "gif, heic, heif, avif, webp, jxl)");
+            gathered.emplace_back(
+                path, "to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, "
+                      "gif, heic, heif, avif, webp, jxl)");
         } else {
             gathered.emplace_back(path);
         }

@@ -1,6 +1,7 @@
 #include "imaging/ImagingLayer.h"
 
 #include "imaging/BmpHeader.h"
+#include "imaging/Crc32.h"
 #include "imaging/ImagingStartup.h"
 #include "imaging/JpegDamage.h"
 #include "imaging/RegularFile.h"
@@ -670,16 +671,6 @@ void AttachMetadata(vips::VImage& img, const PhotoMetadata& metadata, bool png) 
     attach(VIPS_META_XMP_NAME, metadata.xmp);
     if (!png)
         attach(VIPS_META_IPTC_NAME, metadata.iptc);
-}
-
-std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 // PNG has no IPTC chunk of its own: the block goes in a "Raw profile type iptc" text chunk (hex text, the

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
             const Window window = event.xmaprequest.window;
             XSizeHints hints;
             long supplied = 0;
-            if (!XGetWMNormalHints(display, window, &hints, &supplied) || !(hints.flags & (USPosition | PPosition)))
+            if (!XGetWMNormalHints(display, window, &hints, &supplied) ||
+                !(hints.flags & (USPosition | PPosition)))
                 XMoveWindow(display, window, x, y);
             XMapWindow(display, window);
         } else if (event.type == ConfigureRequest) {

@@ -1,4 +1,5 @@
 #include "imaging/Rendering.h"
+#include "imaging/Crc32.h"
 #include "imaging/Grayscale.h"
 #include "imaging/PhotoJob.h"
 #include "tests/imaging/ImagingFixtures.h"
@@ -30,16 +31,6 @@ std::vector<std::uint32_t> Pixels(const Bitmap& b) {
 
 RenderResult RenderOf(const std::string& path, int w, int h, ScalingMethod method, bool gray = false) {
     return Render(RenderRequest{path, w, h, method, gray});
-}
-
-std::uint32_t Crc32(const unsigned char* data, std::size_t n) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 // The opaque grey of the given row of a one-band image.
