@@ -55,7 +55,7 @@ TEST(CliReliability, FixtureSetInEveryFormat) {
             arguments.push_back(sources / fixture.name);
         RUN_CLI_OR_SKIP(run, arguments, kTimeBound);
         ASSERT_FALSE(run.timedOut) << f.option;
-        EXPECT_EQ(run.exitCode, 1) << f.option << "\n" << run.output;
+        EXPECT_EQ(run.exitCode, 1) << f.option << ", signal " << run.signal << "\n" << run.output;
         std::set<std::string> expected;
         for (const Fixture& fixture : fixtures) {
             const std::string source = sources / fixture.name;
@@ -71,9 +71,10 @@ TEST(CliReliability, FixtureSetInEveryFormat) {
             ASSERT_EQ(back.bitmap.Width(), 32) << what;
             ASSERT_EQ(back.bitmap.Height(), 24) << what;
             const int tolerance = fixture.tolerance + 16;
-            EXPECT_LE(Distance(back.bitmap.At(16, 6), AsWritten(fixture.top, f.format)), tolerance) << what;
+            EXPECT_LE(Distance(back.bitmap.At(16, 6), AsWritten(fixture.top, f.format)), tolerance)
+                << what << std::hex << " top " << back.bitmap.At(16, 6);
             EXPECT_LE(Distance(back.bitmap.At(16, 18), AsWritten(fixture.bottom, f.format)), tolerance)
-                << what;
+                << what << std::hex << " bottom " << back.bitmap.At(16, 18);
         }
         const std::vector<std::string> names = out.Names();
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected) << f.option;

@@ -4,6 +4,7 @@
 // small tmpfs that fills up, a file size limit where mounting is not allowed, and running the command-line
 // program with a bound on its run time.
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -76,6 +77,7 @@ private:
 
 struct ProgramRun {
     int exitCode = -1; // -1 when it did not end by itself (a signal, or killed at the time bound)
+    int signal = 0;    // the signal that ended it, if one did
     bool timedOut = false;
     std::string output; // standard output and standard error together
 };
@@ -121,14 +123,18 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
             continue;
         const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         run.output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipeFds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
 }
 
