@@ -1,5 +1,7 @@
 // The fixture set and the batch faults through the built zorvanta-cli program: no crash, no hang, each broken
-// photo named on standard error with exit status 1, every readable one written correctly.
+// photo named on standard error with exit status 1, every readable one written correctly. The fixture set is
+// checked in a run with one job, whose order of work is fixed; a run with two jobs must then give the same
+// lines and the same bytes, so a difference that depends on how the jobs interleave is named as such.
 #include "imaging/OutputNaming.h"
 #include "tests/fixtures/FixtureSet.h"
 #include "tests/reliability/FaultConditions.h"
@@ -8,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <vips/vips8>
 
 using namespace zorvanta;
@@ -37,6 +41,29 @@ bool Names(const std::string& output, const std::string& path) {
     return output.find("zorvanta-cli: " + path + ": ") != std::string::npos;
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program's own lines, in their order; decoders may write lines of their own between them.
+std::vector<std::string> OwnLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);)
+        if (line.starts_with("zorvanta-cli: "))
+            lines.push_back(line);
+    return lines;
+}
+
+// Every file of the folder by name, with its bytes.
+std::map<std::string, std::string> Files(const ScratchFolder& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : folder.Names())
+        files[name] = ReadText(folder / name);
+    return files;
+}
+
 TEST(CliReliability, FixtureSetInEveryFormat) {
     ScratchFolder sources("cli-fixtures");
     const std::vector<Fixture> fixtures = MakeFixtureSet(sources.Path().string());
@@ -47,13 +74,16 @@ TEST(CliReliability, FixtureSetInEveryFormat) {
                    {"bmp", OutputFormat::Bmp},
                    {"png", OutputFormat::Png},
                    {"gif", OutputFormat::Gif}};
+    const auto arguments = [&](const char* format, const ScratchFolder& out, const char* jobs) {
+        std::vector<std::string> list = {"--exact", "32x24", "--format",          format, "--jobs",
+                                         jobs,      "--out", out.Path().string(), "--"};
+        for (const Fixture& fixture : fixtures)
+            list.push_back(sources / fixture.name);
+        return list;
+    };
     for (const auto& f : formats) {
         ScratchFolder out("cli-out");
-        std::vector<std::string> arguments = {"--exact", "32x24", "--format",          f.option, "--jobs",
-                                              "2",       "--out", out.Path().string(), "--"};
-        for (const Fixture& fixture : fixtures)
-            arguments.push_back(sources / fixture.name);
-        RUN_CLI_OR_SKIP(run, arguments, kTimeBound);
+        RUN_CLI_OR_SKIP(run, arguments(f.option, out, "1"), kTimeBound);
         ASSERT_FALSE(run.timedOut) << f.option;
         EXPECT_EQ(run.exitCode, 1) << f.option << ", signal " << run.signal << "\n" << run.output;
         std::set<std::string> expected;
@@ -78,6 +108,19 @@ TEST(CliReliability, FixtureSetInEveryFormat) {
         }
         const std::vector<std::string> names = out.Names();
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected) << f.option;
+
+        ScratchFolder parallelOut("cli-out-2");
+        RUN_CLI_OR_SKIP(parallel, arguments(f.option, parallelOut, "2"), kTimeBound);
+        ASSERT_FALSE(parallel.timedOut) << f.option << " with two jobs";
+        EXPECT_EQ(parallel.exitCode, run.exitCode)
+            << f.option << " with two jobs, signal " << parallel.signal << "\n"
+            << parallel.output;
+        EXPECT_EQ(OwnLines(parallel.output), OwnLines(run.output)) << f.option << " with two jobs";
+        const std::map<std::string, std::string> one = Files(out), two = Files(parallelOut);
+        EXPECT_EQ(parallelOut.Names(), names) << f.option << " with two jobs";
+        for (const auto& [name, bytes] : one)
+            EXPECT_TRUE(two.count(name) != 0 && two.at(name) == bytes)
+                << name << " with two jobs differs from the file of one job";
     }
 }
 
@@ -96,11 +139,6 @@ std::vector<std::string> PhotosWithEarlierFiles(const ScratchFolder& sources, co
         paths.push_back(path);
     }
     return paths;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(CliReliability, ReadOnlyOutputFolder) {
