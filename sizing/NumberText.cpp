@@ -1,6 +1,8 @@
 #include "sizing/NumberText.h"
 
-#include <charconv>
+#include "sizing/ExtendedFloat.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,60 +60,55 @@ std::optional<double> TextToFloatNumber(const std::string& text, char decimalSep
     while (end > begin && text[end - 1] == ' ') {
         --end;
     }
-    // Rebuilt in the one notation the standard reader takes, whatever the locale's separator.
-    std::string plain;
     size_t i = begin;
+    bool negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') {
-            plain += '-';
-        }
+        negative = text[i] == '-';
         ++i;
     }
-    std::string intDigits;
-    std::string fracDigits;
+    std::string digits;
+    int64_t exponent = 0;
     while (i < end && IsDigit(text[i])) {
-        intDigits += text[i++];
+        digits += text[i++];
     }
     if (i < end && text[i] == decimalSeparator) {
         ++i;
         while (i < end && IsDigit(text[i])) {
-            fracDigits += text[i++];
+            digits += text[i++];
+            --exponent;
         }
     }
-    if (intDigits.empty() && fracDigits.empty()) {
+    if (digits.empty()) {
         return std::nullopt;
-    }
-    plain += intDigits.empty() ? "0" : intDigits;
-    if (!fracDigits.empty()) {
-        plain += '.';
-        plain += fracDigits;
     }
     if (i < end && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
-        plain += 'e';
+        bool negativeExponent = false;
         if (i < end && (text[i] == '+' || text[i] == '-')) {
-            if (text[i] == '-') {
-                plain += '-';
-            }
+            negativeExponent = text[i] == '-';
             ++i;
         }
         const size_t expStart = i;
+        // Held far beyond any number's reach, so that no exponent overflows the sum.
+        constexpr int64_t kExponentCap = 1'000'000'000'000'000;
+        int64_t written = 0;
         while (i < end && IsDigit(text[i])) {
-            plain += text[i++];
+            written = std::min(written * 10 + (text[i++] - '0'), kExponentCap);
         }
         if (i == expStart) {
             return std::nullopt;
         }
+        exponent += negativeExponent ? -written : written;
     }
     if (i != end) {
         return std::nullopt;
     }
-    long double extended = 0.0L;
-    const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), extended);
-    if (ec != std::errc() || ptr != plain.data() + plain.size()) {
+    // Read into the x87's extended format, then stored as a double: rounded twice, on every architecture.
+    const std::optional<ExtendedFloat> extended = ExtendedFloat::FromDecimal(negative, digits, exponent);
+    if (!extended) {
         return std::nullopt;
     }
-    const double stored = static_cast<double>(extended);
+    const double stored = extended->ToDouble();
     if (!std::isfinite(stored)) {
         return std::nullopt;
     }

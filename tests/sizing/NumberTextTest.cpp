@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +114,88 @@ TEST(NumberText, TextToFloatNumberUnderBothSeparators) {
         EXPECT_EQ(TextToFloatNumber(With("12#5", OtherSeparator(separator)), separator), std::nullopt);
     }
 }
+
+// A number is read into the x87's extended format and then stored as a double: rounded twice, which gives
+// another double than one rounding where the first lands halfway between two doubles.
+TEST(NumberText, TextToFloatNumberRoundsTwiceOnEveryArchitecture) {
+    struct Case {
+        std::string text;
+        std::optional<double> expected;
+    };
+    const std::string many(5000, '7');
+    const std::vector<Case> cases = {
+        // 1 + 2^-53 + 10^-25: 64 bits keep the halfway point 1 + 2^-53, which goes to the even 1.
+        {"1#00000000000000011102230256251565404236316680908203125", 0x1p+0},
+        // 1 + 3 * 2^-53 - 10^-25: rounded up to the halfway point, then to the even 1 + 2^-51.
+        {"1#00000000000000033306690728754696212708950042724609375", 0x1.0000000000002p+0},
+        {"0#" + std::string(400, '0') + "1", 0.0},
+        {"-0", -0.0},
+        {"000#000e999999999999999999999", 0.0},
+        {"4#9406564584124654e-324", 0x0.0000000000001p-1022}, // the smallest denormal double
+        {"2#4703282292062327e-324", 0.0},                     // half of it: a tie, to the even zero
+        {"1e-4000", 0.0},                                     // inside the x87's range
+        {"1e-4940", std::nullopt},                            // below it
+        {"1e4000", std::nullopt},                             // no double
+        {"1e-999999999999999999999", std::nullopt},
+        {many + "e-5000", 0x1.8e38e38e38e39p-1},
+    };
+    for (const Case& c : cases) {
+        const std::string text = With(c.text, ',');
+        const std::optional<double> read = TextToFloatNumber(text, ',');
+        EXPECT_EQ(read.has_value(), c.expected.has_value()) << text.substr(0, 80);
+        if (read && c.expected) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*c.expected))
+                << text.substr(0, 80) << std::hexfloat << ": " << *read << " instead of " << *c.expected;
+        }
+    }
+}
+
+#if LDBL_MANT_DIG == 64
+// The same figures as the x87 reader itself (the standard reader into long double, on x86) over texts of
+// every kind: random digits, and the decimal expansion of points halfway between two doubles, cut short at
+// every length.
+TEST(NumberText, TextToFloatNumberGivesTheNativeX87Figures) {
+    std::mt19937_64 random(2026);
+    const auto native = [](const std::string& text) -> std::optional<double> {
+        long double value = 0.0L;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() ||
+            !std::isfinite(static_cast<double>(value)))
+            return std::nullopt;
+        return static_cast<double>(value);
+    };
+    int mismatches = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        if (i % 2 == 0) {
+            const int length = 1 + static_cast<int>(random() % 40);
+            for (int d = 0; d < length; ++d)
+                text += static_cast<char>('0' + random() % 10);
+            text.insert(random() % (text.size() + 1), ".");
+            text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+        } else {
+            // Halfway between a double and the next one up, which the x87's format holds exactly.
+            const double low = std::ldexp(1.0 + std::ldexp(static_cast<double>(random() >> 12), -52),
+                                          static_cast<int>(random() % 2100) - 1075);
+            const long double halfway = (static_cast<long double>(low) + std::nextafter(low, HUGE_VAL)) / 2;
+            char buffer[128];
+            std::snprintf(buffer, sizeof buffer, "%.*Le", 15 + static_cast<int>(random() % 40), halfway);
+            text = buffer;
+        }
+        if (random() % 8 == 0)
+            text.insert(0, "-");
+        const std::optional<double> expected = native(text);
+        const std::optional<double> read = TextToFloatNumber(text, '.');
+        const bool same =
+            read.has_value() == expected.has_value() &&
+            (!read || std::bit_cast<std::uint64_t>(*read) == std::bit_cast<std::uint64_t>(*expected));
+        if (!same && ++mismatches <= 10)
+            ADD_FAILURE() << text << std::hexfloat << ": " << read.value_or(-1.0) << " instead of "
+                          << expected.value_or(-1.0);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+#endif
 
 TEST(NumberText, FloatNumberToTextUnderBothSeparators) {
     struct Case {
