@@ -128,9 +128,18 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
                 return UsageError("Opcja " + name + " nie przyjmuje wartości.");
             continue;
         }
+        if (name == "--lossless" || name == "--shrink-only" || name == "--keep-tree" ||
+            name == "--keep-date") {
+            if (!flag(name == "--lossless"      ? options.lossless
+                      : name == "--shrink-only" ? options.shrinkOnly
+                      : name == "--keep-tree"   ? options.keepTree
+                                                : options.keepDate))
+                return UsageError("Opcja " + name + " nie przyjmuje wartości.");
+            continue;
+        }
         static const char* const valued[] = {"--size",    "--exact", "--percent",  "--method", "--format",
                                              "--quality", "--affix", "--affix-at", "--out",    "--jobs"};
-        bool known = name == "--shard" || name == "--files-from";
+        bool known = name == "--shard" || name == "--files-from" || name == "--report";
         for (const char* valuedName : valued)
             known = known || name == valuedName;
         if (!known)
@@ -179,7 +188,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
                                   "\". Dostępne: nearest, bilinear, bicubic.");
         } else if (name == "--format") {
             const std::string format = Lower(value);
-            if (format == "jpg")
+            if (format == "jpg" || format == "jpeg")
                 options.format = OutputFormat::Jpg;
             else if (format == "bmp")
                 options.format = OutputFormat::Bmp;
@@ -187,8 +196,17 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
                 options.format = OutputFormat::Png;
             else if (format == "gif")
                 options.format = OutputFormat::Gif;
+            else if (format == "tif" || format == "tiff")
+                options.format = OutputFormat::Tif;
+            else if (format == "webp")
+                options.format = OutputFormat::Webp;
+            else if (format == "avif")
+                options.format = OutputFormat::Avif;
+            else if (format == "jxl")
+                options.format = OutputFormat::Jxl;
             else
-                return UsageError("Nieznany format: \"" + value + "\". Dostępne: jpg, bmp, png, gif.");
+                return UsageError("Nieznany format: \"" + value +
+                                  "\". Dostępne: jpg, jpeg, png, bmp, gif, tif, webp, avif, jxl.");
         } else if (name == "--quality") {
             const auto quality = ParseWhole(value, 1, 100);
             if (!quality)
@@ -230,6 +248,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
             if (value.empty())
                 return UsageError("Opcja --files-from wymaga pliku (- to standardowe wejście).");
             options.filesFrom = value;
+        } else if (name == "--report") {
+            if (value.empty())
+                return UsageError("Opcja --report wymaga pliku (- to standardowe wyjście).");
+            options.report = value;
         }
     }
 

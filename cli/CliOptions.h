@@ -27,8 +27,13 @@ struct CliOptions {
     int quality = 90; // 1..100, used by JPG only
     std::string affix = "_n";
     AffixPosition affixAt = AffixPosition::AtEnd;
-    std::string outputFolder;  // ends with '/'; empty: the first photo's folder
-    bool keepMetadata = false; // copy EXIF, XMP and IPTC into JPG and PNG files
+    std::string outputFolder;          // ends with '/'; empty: the first photo's folder
+    bool keepMetadata = false;         // copy EXIF, XMP and IPTC into JPG and PNG files
+    bool lossless = false;             // the lossless choice of a format that has one (WebP, AVIF, JPEG XL)
+    bool shrinkOnly = false;           // a photo already within the new size keeps its own size
+    bool keepTree = false;             // a photo found in a walked folder keeps its path below that folder
+    bool keepDate = false;             // the new file takes the source's modification time
+    std::optional<std::string> report; // --report: the JSON Lines report's file, "-" for standard output
     bool dryRun = false;
     unsigned jobs = 0; // 0: one per core
     bool skipExisting = false;

@@ -1,5 +1,6 @@
 #include "imaging/ImagingLayer.h"
 
+#include "imaging/AtomicFile.h"
 #include "imaging/BmpHeader.h"
 #include "imaging/Crc32.h"
 #include "imaging/ImagingStartup.h"
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
-#include <random>
 #include <unistd.h>
 #include <vips/vips8>
 
@@ -66,31 +66,6 @@ SourceFormat SniffFormat(const unsigned char* b, std::size_t n) {
 
 bool IsModernFormat(SourceFormat format) {
     return format == SourceFormat::Heif || format == SourceFormat::Webp || format == SourceFormat::Jxl;
-}
-
-Status StatusFromErrno(int err) {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-    case EISDIR:
-        return Status::FileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return Status::AccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return Status::InsufficientSpace;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-        return Status::InvalidParameter;
-    case ENOMEM:
-        return Status::OutOfMemory;
-    default:
-        return Status::WriteFailed;
-    }
 }
 
 // Reads the first bytes of the file to pick the loader; only the accepted formats get one. Only a
@@ -798,54 +773,6 @@ Status Encode(const Bitmap& bitmap, const Clsid& encoder, const EncoderParameter
     } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
     }
-}
-
-Status WriteAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return StatusFromErrno(errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return Status::Ok;
-}
-
-// Writes the bytes to a new temporary file beside `path` and renames it into place.
-Status WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    if (target.filename().empty())
-        return Status::InvalidParameter;
-    std::error_code ec;
-    if (fs::is_directory(target, ec))
-        return Status::AccessDenied;
-    static thread_local std::mt19937_64 random(std::random_device{}());
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-        temp = (target.parent_path() / ("." + target.filename().string() + "." + suffix + ".tmp")).string();
-        if (target.parent_path().empty())
-            temp = "." + target.filename().string() + "." + suffix + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return StatusFromErrno(errno);
-    }
-    if (fd < 0)
-        return Status::WriteFailed;
-    Status status = WriteAll(fd, bytes.data(), bytes.size());
-    if (::close(fd) != 0 && status == Status::Ok)
-        status = StatusFromErrno(errno);
-    if (status == Status::Ok && std::rename(temp.c_str(), path.c_str()) != 0)
-        status = StatusFromErrno(errno);
-    if (status != Status::Ok)
-        ::unlink(temp.c_str());
-    return status;
 }
 
 } // namespace

@@ -12,6 +12,14 @@ std::string_view FormatExtension(OutputFormat format) {
         return ".png";
     case OutputFormat::Gif:
         return ".gif";
+    case OutputFormat::Tif:
+        return ".tif";
+    case OutputFormat::Webp:
+        return ".webp";
+    case OutputFormat::Avif:
+        return ".avif";
+    case OutputFormat::Jxl:
+        return ".jxl";
     }
     return ".jpg";
 }
@@ -26,6 +34,14 @@ std::string_view FormatMime(OutputFormat format) {
         return "image/png";
     case OutputFormat::Gif:
         return "image/gif";
+    case OutputFormat::Tif:
+        return "image/tiff";
+    case OutputFormat::Webp:
+        return "image/webp";
+    case OutputFormat::Avif:
+        return "image/avif";
+    case OutputFormat::Jxl:
+        return "image/jxl";
     }
     return "image/jpeg";
 }

@@ -10,15 +10,17 @@
 
 namespace zorvanta {
 
-// The items of the format list: "JPG", "BMP", "PNG", "GIF".
-enum class OutputFormat { Jpg, Bmp, Png, Gif };
+// The items of the format list: "JPG", "BMP", "PNG", "GIF"; then the command line's further formats.
+enum class OutputFormat { Jpg, Bmp, Png, Gif, Tif, Webp, Avif, Jxl };
 
 // "Na końcu" (after the name) and "Na początku" (before it).
 enum class AffixPosition { AtEnd, AtStart };
 
-// The extension added for the format, always lower case, with its dot: ".jpg", ".bmp", ".png", ".gif".
+// The extension added for the format, always lower case, with its dot: ".jpg", ".bmp", ".png", ".gif",
+// ".tif", ".webp", ".avif", ".jxl".
 std::string_view FormatExtension(OutputFormat format);
-// The MIME type of the format's encoder: "image/jpeg", "image/bmp", "image/png", "image/gif".
+// The MIME type of the format's encoder: "image/jpeg", "image/bmp", "image/png", "image/gif", "image/tiff",
+// "image/webp", "image/avif", "image/jxl".
 std::string_view FormatMime(OutputFormat format);
 
 // The file name of the source (after its last '/') without its final extension, the affix after or before

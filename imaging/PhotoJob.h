@@ -16,6 +16,7 @@ struct PhotoJob {
     std::string outputPath;
     OutputFormat format = OutputFormat::Jpg;
     int jpegQuality = 90;
+    bool outputMark = false; // the new file carries the command line's mark (see OutputMark.h)
 };
 
 // Renders the photo and writes it. Returns the Polish failure reason (without the file name), or nullopt

@@ -108,7 +108,7 @@ TEST(CliOptions, UsageErrorsSayWhatIsWrong) {
         {{"--size", "10x10", "--exact", "10x10", "a.jpg"}, "wykluczają się"},
         {{"--percent", "10", "--size", "10x10", "a.jpg"}, "wykluczają się"},
         {{"--method", "lanczos", "a.jpg"}, "lanczos"},
-        {{"--format", "webp", "a.jpg"}, "webp"},
+        {{"--format", "heic", "a.jpg"}, "heic"},
         {{"--quality", "0", "a.jpg"}, "od 1 do 100"},
         {{"--quality", "101", "a.jpg"}, "od 1 do 100"},
         {{"--affix", "", "a.jpg"}, "Brak ustawionego dopisu do nazw nowych plików"},
