@@ -2,10 +2,12 @@
 #include "app/TForm1.h"
 #include "app/ZorvantaApplication.h"
 #include "imaging/AllocatorTuning.h"
+#include "imaging/WriteSignals.h"
 
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    zorvanta::HandleWriteSignals(); // no temporary file left by a signal; the process ends by it as before
     zorvanta::TuneAllocatorForBatches(); // the window's batch gains as the command line's does
     // X11 rather than native Wayland, which lets no program place its own windows. Asked for only while the
     // application object picks its platform, so programs started from the window make their own choice.

@@ -286,6 +286,7 @@ std::string CliHelpText() {
            "  --keep-metadata     kopiuje do plików jpg i png metadane EXIF (data, aparat,\n"
            "                      ekspozycja, GPS), XMP i IPTC, z orientacją 1 i bez miniatury\n"
            "                      (domyślnie nic nie jest kopiowane)\n"
+           "  --keep-date         nowy plik ma datę modyfikacji zdjęcia (domyślnie datę zapisu)\n"
            "Przebieg:\n"
            "  --dry-run           nic nie zapisuje; wypisuje dla każdego zdjęcia:\n"
            "                      ŹRÓDŁO<TAB>SZERxWYS<TAB>NOWA_SZERxNOWA_WYS<TAB>NOWY_PLIK\n"

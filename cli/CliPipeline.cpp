@@ -55,6 +55,7 @@ CliPipeline MakeCliPipeline() {
         job.outputPath = photo.outputPath;
         job.format = options.format;
         job.jpegQuality = options.quality;
+        job.keepDate = options.keepDate;
         return RenderAndWrite(job);
     };
     return pipeline;

@@ -1,13 +1,25 @@
 // zorvanta-cli: the photo batch from the command line, without a display.
 #include "cli/CliPipeline.h"
 #include "cli/CliRun.h"
+#include "i18n/Translation.h"
 #include "imaging/AllocatorTuning.h"
 #include "imaging/ImagingStartup.h"
+#include "imaging/WriteSignals.h"
 
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Stopped (Ctrl+C, a pod's eviction): the temporary files are gone by then; one line says so, on a line
+    // of its own after a progress bar, and the status is 128 + the signal, as a shell reports it.
+    zorvanta::HandleWriteSignals([](int signal) {
+        const std::string line = std::string(isatty(STDERR_FILENO) == 1 ? "\n" : "") +
+                                 "zorvanta-cli: " + zorvanta::Tr(N_("stopped by signal")) + " SIG" +
+                                 sigabbrev_np(signal) + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+        ::_exit(128 + signal);
+    });
     zorvanta::TuneAllocatorForBatches();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const zorvanta::CodecToken token = zorvanta::ImagingStartup();

@@ -793,7 +793,8 @@ Status SaveBitmapToFile(const Bitmap& bitmap, const std::string& path, const Cls
     const Status status = Encode(bitmap, encoder, parameters, bytes);
     if (status != Status::Ok)
         return status;
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, bytes,
+                               parameters != nullptr ? parameters->modificationTime : std::nullopt);
 }
 
 Status SaveBitmapToStream(const Bitmap& bitmap, ByteStream& stream, const Clsid& encoder,

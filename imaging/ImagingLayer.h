@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ enum class Status {
     CorruptImage,       // truncated or damaged image data
     TooLarge,           // above the source or target pixel limit
     WriteFailed,        // the write failed for another reason
-    InsufficientSpace,  // the disc (or the user's quota or file size limit) is full
+    InsufficientSpace,  // the disc (or the user's quota) is full
+    FileTooLarge,       // larger than the file size limit (ulimit -f) or the file system allows
 };
 
 // Limits against memory exhaustion, checked before any pixel is decoded or allocated. Every real photo
@@ -193,6 +195,8 @@ struct EncoderParameters {
     std::optional<int> quality;
     bool keepTransparency = false;
     const PhotoMetadata* metadata = nullptr;
+    std::optional<timespec>
+        modificationTime; // saving to a file: the file's, instead of the time it's written
 };
 
 // The Stat record of a byte stream, after the COM STATSTG record.

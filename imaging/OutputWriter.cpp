@@ -1,5 +1,7 @@
 #include "imaging/OutputWriter.h"
 
+#include "i18n/Translation.h"
+
 namespace zorvanta {
 
 std::string DescribeWriteFailure(Status status) {
@@ -10,6 +12,8 @@ std::string DescribeWriteFailure(Status status) {
         return "brak uprawnień do zapisu pliku wynikowego";
     case Status::InsufficientSpace:
         return "brak miejsca na dysku";
+    case Status::FileTooLarge:
+        return N_("file too large");
     case Status::InvalidParameter:
         return "niedozwolona nazwa pliku wynikowego";
     case Status::WrongState:
@@ -22,7 +26,8 @@ std::string DescribeWriteFailure(Status status) {
 }
 
 WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, OutputFormat format,
-                        int jpegQuality, const PhotoMetadata* metadata) {
+                        int jpegQuality, const PhotoMetadata* metadata,
+                        const std::optional<timespec>& modificationTime) {
     WriteResult result;
     if (format == OutputFormat::Jpg && (jpegQuality < 1 || jpegQuality > 100)) {
         result.status = Status::InvalidParameter;
@@ -37,6 +42,7 @@ WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, Out
     }
     EncoderParameters parameters;
     parameters.metadata = metadata;
+    parameters.modificationTime = modificationTime;
     if (format == OutputFormat::Jpg)
         parameters.quality = jpegQuality;
     result.status = SaveBitmapToFile(bitmap, outputPath, clsid, &parameters);

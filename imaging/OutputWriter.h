@@ -20,11 +20,14 @@ struct WriteResult {
 // GIF (one frame, 256 colours). A transparent bitmap written as JPEG or BMP comes out on white. The file
 // is written to a temporary file in the output folder and renamed into place: a failed write leaves an
 // earlier file of that name untouched and no partial file behind. An existing file is replaced. The file
-// takes the bitmap's resolution; JPG and PNG also take `metadata` when given (see EncoderParameters).
+// takes the bitmap's resolution; JPG and PNG also take `metadata` when given (see EncoderParameters). With
+// a modification time the file has it from the moment it appears.
 WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, OutputFormat format,
-                        int jpegQuality, const PhotoMetadata* metadata = nullptr);
+                        int jpegQuality, const PhotoMetadata* metadata = nullptr,
+                        const std::optional<timespec>& modificationTime = std::nullopt);
 
-// The Polish reason for a failed write status.
+// The reason for a failed write status (Polish; "file too large" in English, to be shown through Tr() or
+// Polish()).
 std::string DescribeWriteFailure(Status status);
 
 } // namespace zorvanta

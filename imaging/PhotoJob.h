@@ -17,6 +17,7 @@ struct PhotoJob {
     OutputFormat format = OutputFormat::Jpg;
     int jpegQuality = 90;
     bool outputMark = false; // the new file carries the command line's mark (see OutputMark.h)
+    bool keepDate = false;   // the new file takes the source's modification time
 };
 
 // Renders the photo and writes it. Returns the Polish failure reason (without the file name), or nullopt

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace zorvanta;
@@ -429,6 +431,33 @@ TEST(CliProgram, KeepMetadataCopiesExifXmpAndIptcIntoJpgAndPng) {
                 EXPECT_EQ(blob(copy, VIPS_META_XMP_NAME), "");
                 EXPECT_EQ(iptcBack, "");
             }
+        }
+    }
+}
+
+// --keep-date gives the new file the photo's modification time, to the nanosecond the file system keeps;
+// without it the new file has the time it was written.
+TEST(CliProgram, KeepDateGivesTheNewFileThePhotosModificationTime) {
+    const TempFolder folder;
+    const std::string photo = folder / "photo.jpg";
+    WritePhoto(photo, 40, 30);
+    const timespec taken[2] = {{1'000'000'000, 123'456'789}, {1'000'000'000, 123'456'789}}; // 2001
+    ASSERT_EQ(utimensat(AT_FDCWD, photo.c_str(), taken, 0), 0);
+    struct stat source {};
+    ASSERT_EQ(stat(photo.c_str(), &source), 0);
+    for (const bool keep : {true, false}) {
+        const std::string out = folder / (keep ? "kept" : "today");
+        fs::create_directories(out);
+        const ProgramResult run = RunProgram(std::string(keep ? "--keep-date " : "") + "--size 20x20 --out " +
+                                             Quoted(out) + " " + Quoted(photo));
+        ASSERT_EQ(run.status, 0) << run.err;
+        struct stat written {};
+        ASSERT_EQ(stat((out + "/photo_n.jpg").c_str(), &written), 0);
+        if (keep) {
+            EXPECT_EQ(written.st_mtim.tv_sec, source.st_mtim.tv_sec);
+            EXPECT_EQ(written.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
+        } else {
+            EXPECT_GT(written.st_mtim.tv_sec, source.st_mtim.tv_sec + 365 * 24 * 3600);
         }
     }
 }

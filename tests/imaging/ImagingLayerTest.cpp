@@ -149,7 +149,7 @@ TEST(ImagingLayer, FailedWriteLeavesTheEarlierFileAndNoPartialFile) {
     ASSERT_EQ(Bitmap::Create(128, 128, big), Status::Ok);
     const auto px = Noise(128, 128);
     std::copy(px.begin(), px.end(), big.Pixels());
-    // A file size limit makes the disc "full" after a few bytes, even for root.
+    // A file size limit refuses the file after a few bytes, even for root.
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -161,7 +161,8 @@ TEST(ImagingLayer, FailedWriteLeavesTheEarlierFileAndNoPartialFile) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(result.Ok());
-    EXPECT_EQ(result.failure.value_or(""), "brak miejsca na dysku");
+    EXPECT_EQ(result.status, Status::FileTooLarge);
+    EXPECT_EQ(result.failure.value_or(""), "file too large");
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo.png"});
 

@@ -24,12 +24,6 @@ namespace {
 
 constexpr int kTimeBound = 120; // seconds; far above a normal run of a few dozen small photos
 
-// The program under test: the one built beside the tests, or another build named by ZORVANTA_CLI.
-std::string CliProgram() {
-    const char* other = std::getenv("ZORVANTA_CLI");
-    return other != nullptr && *other != '\0' ? other : ZORVANTA_CLI_PATH;
-}
-
 // The program's run, or a skip while its pipeline is not wired to the photo list and the imaging layer.
 #define RUN_CLI_OR_SKIP(run, ...)                                                                            \
     const ProgramRun run = RunProgram(CliProgram(), __VA_ARGS__);                                            \
@@ -181,7 +175,8 @@ TEST(CliReliability, FullDisc) {
         if (Names(run.output, photos[i])) {
             ++failed;
             EXPECT_EQ(ReadText(output), "earlier") << output;
-            EXPECT_NE(run.output.find(photos[i] + ": brak miejsca na dysku"), std::string::npos)
+            EXPECT_NE(run.output.find(photos[i] + (mounted ? ": brak miejsca na dysku" : ": file too large")),
+                      std::string::npos)
                 << run.output;
         } else {
             EXPECT_EQ(ReadImageHeader(output).width, 128) << output;

@@ -2,11 +2,12 @@
 
 // The conditions the fault tests put a batch under: a folder made read-only by a read-only bind mount, a
 // small tmpfs that fills up, a file size limit where mounting is not allowed, and running the command-line
-// program with a bound on its run time.
+// program with a bound on its run time, a file size limit of its own, and signals.
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -52,8 +53,8 @@ private:
     bool active_ = false;
 };
 
-// A file size limit for this process while the guard lives (SIGXFSZ ignored, so a write past it fails with
-// EFBIG): the disc is "full" for any file larger than `bytes`, even for root.
+// A file size limit of `bytes` for this process while the guard lives, even for root. SIGXFSZ is ignored
+// meanwhile, so a write past the limit fails with EFBIG ("file too large") in the test's own calls.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -82,60 +83,137 @@ struct ProgramRun {
     std::string output; // standard output and standard error together
 };
 
-// Runs the program with these arguments, straight (no shell between), killed after `seconds`. A
-// `fileSizeLimit` above 0 limits the size of every file it writes.
+// A program started straight (no shell between), its standard output and standard error into one pipe.
+// It starts as from a user's shell, whatever this process ignores or blocks: no signal blocked, SIGXFSZ,
+// SIGINT, SIGTERM and SIGHUP at their default action. A `fileSizeLimit` above 0 limits the size of every
+// file it writes; `environment` holds "NAME=value" entries added to this process's environment (replacing
+// those of the same name).
+class ChildProgram {
+public:
+    ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 rlim_t fileSizeLimit = 0, const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> variables = environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string variable = *entry;
+            const std::string name = variable.substr(0, variable.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& own : environment)
+                replaced = replaced || own.starts_with(name);
+            if (!replaced)
+                variables.push_back(variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            ::dup2(pipeFds[1], STDOUT_FILENO);
+            ::dup2(pipeFds[1], STDERR_FILENO);
+            for (const int signal : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
+                ::signal(signal, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (fileSizeLimit > 0) {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        output_ = pipeFds[0];
+    }
+    ~ChildProgram() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            Finish(10);
+        }
+        if (output_ >= 0)
+            ::close(output_);
+    }
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    // Reads the output until it holds `text`; false when the output ends first or after `seconds`.
+    bool WaitForOutput(const std::string& text, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (run_.output.find(text) == std::string::npos)
+            if (!ReadSome(deadline))
+                return false;
+        return true;
+    }
+    void Signal(int signal) { ::kill(pid_, signal); }
+    // Reads the rest of the output and waits for the end; killed after `seconds`.
+    ProgramRun Finish(int seconds) {
+        if (pid_ <= 0 || reaped_)
+            return run_;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (ReadSome(deadline)) {
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            run_.timedOut = true;
+            ::kill(pid_, SIGKILL);
+        }
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+        run_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        return run_;
+    }
+
+private:
+    // Appends what the program writes before the deadline; false at the end of its output or the deadline.
+    bool ReadSome(std::chrono::steady_clock::time_point deadline) {
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (output_ < 0 || left.count() <= 0)
+                return false;
+            pollfd p{output_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            const ssize_t n = ::read(output_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            run_.output.append(buffer, static_cast<std::size_t>(n));
+            return true;
+        }
+    }
+
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int output_ = -1;
+    ProgramRun run_;
+};
+
+// The command-line program under test: the one built beside the tests, or another build named by
+// ZORVANTA_CLI.
+inline std::string CliProgram() {
+    const char* other = std::getenv("ZORVANTA_CLI");
+    return other != nullptr && *other != '\0' ? other : ZORVANTA_CLI_PATH;
+}
+
+// Runs the program with these arguments (see ChildProgram), killed after `seconds`.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                             int seconds = 120, rlim_t fileSizeLimit = 0) {
-    ProgramRun run;
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return run;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::dup2(pipeFds[1], STDERR_FILENO);
-        if (fileSizeLimit > 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timedOut = true;
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        pollfd p{pipeFds[0], POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            continue;
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        run.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return run;
+                             int seconds = 120, rlim_t fileSizeLimit = 0,
+                             const std::vector<std::string>& environment = {}) {
+    return ChildProgram(program, arguments, fileSizeLimit, environment).Finish(seconds);
 }
 
 } // namespace zorvanta::testing
