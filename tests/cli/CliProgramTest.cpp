@@ -1,5 +1,6 @@
 // Runs the built zorvanta-cli program itself, on small photos made by the test.
 #include "app/ProgramConstants.h"
+#include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
 #include "imaging/PhotoJob.h"
 #include "tests/imaging/ImagingFixtures.h"
@@ -178,7 +179,8 @@ TEST(CliProgram, AFailingPhotoIsReportedAndTheRestWritten) {
     EXPECT_TRUE(fs::exists(folder / "other_n_n.jpg"));
 }
 
-// Two workers give the same files as one, also where two photos name one output file (the later one stays).
+// Two workers give the same files as one, also where two photos name one output file (the earlier one writes
+// it, the later one fails naming it).
 TEST(CliProgram, TwoJobsWriteTheSameFilesAsOne) {
     const TempFolder folder;
     fs::create_directories(folder / "in/sub");
@@ -191,14 +193,16 @@ TEST(CliProgram, TwoJobsWriteTheSameFilesAsOne) {
         fs::create_directories(out);
         const ProgramResult run = RunProgram("--size 64x64 --method bilinear --jobs " + std::to_string(jobs) +
                                              " --out " + Quoted(out) + " " + Quoted(folder / "in"));
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zorvanta-cli: " + (folder / "in/sub/p0.png") + ": " + Tr(kSameOutputReason) +
+                               ": " + (folder / "in/p0.jpg") + "\n");
         results[jobs - 1] = FilesOf(out);
     }
     EXPECT_EQ(results[0].size(), 6u);
     EXPECT_TRUE(results[0] == results[1]);
     const Image kept(folder / "out2/p0_n.jpg");
-    EXPECT_EQ(kept.Width(), 32); // the portrait photo of the subfolder
-    EXPECT_EQ(kept.Height(), 64);
+    EXPECT_EQ(kept.Width(), 64); // the landscape photo met first
+    EXPECT_EQ(kept.Height(), 48);
 }
 
 TEST(CliProgram, VersionAndWrongCallsOfTheScriptOptions) {

@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 
+#include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ protected:
             std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
             return extension == ".jpg" || extension == ".png" || extension == ".gif" || extension == ".tif";
         };
+        pipeline.carriesOutputMark = [this](const std::string& path) { return marked.count(path) != 0; };
         pipeline.readHeader = [](const std::string& path) -> std::optional<CliSourceSize> {
             unsigned w = 0, h = 0;
             if (std::sscanf(ReadFile(path).c_str(), "%ux%u", &w, &h) != 2)
@@ -72,13 +74,13 @@ protected:
             return folder + fs::path(source).stem().string() + options.affix + ".jpg";
         };
         pipeline.renderAndWrite = [this](const CliPhoto& photo,
-                                         const CliOptions&) -> std::optional<std::string> {
+                                         const CliOptions&) -> std::optional<EntryFailure> {
             {
                 std::lock_guard lock(mutex);
                 rendered.push_back(photo.sourcePath);
             }
             if (photo.sourcePath.find("fail") != std::string::npos)
-                return "zapis się nie udał";
+                return EntryFailure{"zapis się nie udał"};
             std::ofstream(photo.outputPath) << photo.newWidth << 'x' << photo.newHeight;
             return std::nullopt;
         };
@@ -98,6 +100,7 @@ protected:
     CliPipeline pipeline;
     std::mutex mutex;
     std::vector<std::string> rendered;
+    std::set<std::string> marked; // files that carry the mark of the command line's new files
     int walks = 0;
     std::ostringstream out, err;
     std::istringstream input; // standard input for "--files-from -"
@@ -213,7 +216,8 @@ TEST_F(CliRunTest, AListThatCantBeReadIsAWrongCall) {
 }
 
 // Parts run one after the other give the files of one run: each entry in exactly one part, entries naming
-// one new file in the same part (so the later one's file stays), each failure reported once.
+// one new file in the same part (so the earlier one writes it and the later one fails in every part alike),
+// each failure reported once.
 TEST_F(CliRunTest, PartsTogetherDoEveryEntryOnce) {
     Write("in/sub/b.gif", "10x20"); // the same new file as in/b.jpg, later in the walk
     fs::create_directories(dir / "parts");
@@ -247,7 +251,8 @@ TEST_F(CliRunTest, PartsTogetherDoEveryEntryOnce) {
             const std::multiset<std::string> part = lines(out.str());
             // in/b.jpg and in/sub/b.gif name one new file: both or neither.
             EXPECT_EQ(part.count(P("in/b.jpg") + "\t800x600\t400x300\t" + P("parts/b_n.jpg")),
-                      part.count(P("in/sub/b.gif") + "\t10x20\t5x10\t" + P("parts/b_n.jpg")));
+                      part.count(P("in/sub/b.gif") + "\t10x20\t5x10\t" + P("parts/b_n.jpg") + "\t" +
+                                 Tr(kSameOutputReason) + ": " + P("in/b.jpg")));
             parts.insert(part.begin(), part.end());
             EXPECT_NE(run(shard, P("parts"), false), 2);
             const std::multiset<std::string> errLines = lines(err.str());
@@ -260,7 +265,7 @@ TEST_F(CliRunTest, PartsTogetherDoEveryEntryOnce) {
         EXPECT_EQ(partErrs, lines(oneRunErr));
         for (const char* name : {"a_n.jpg", "b_n.jpg", "c_n.jpg"})
             EXPECT_EQ(ReadFile(dir / "parts" / name), ReadFile(dir / "out" / name)) << name;
-        EXPECT_EQ(ReadFile(dir / "parts" / "b_n.jpg"), "5x10");
+        EXPECT_EQ(ReadFile(dir / "parts" / "b_n.jpg"), "400x300");
     }
 }
 
@@ -300,7 +305,7 @@ TEST_F(CliRunTest, SkipExistingPassesOverNewFilesThatExist) {
     EXPECT_EQ(Run({"--skip-existing", "--dry-run", "--out", P("out"), P("in"), P("fail.jpg")}), 0);
     EXPECT_EQ(out.str(), P("fail.jpg") + "\t10x10\t100x100\t" + P("out/fail_n.jpg") + "\n");
     Write("fail.jpg", "10x10 fails no more");
-    pipeline.renderAndWrite = [](const CliPhoto& photo, const CliOptions&) -> std::optional<std::string> {
+    pipeline.renderAndWrite = [](const CliPhoto& photo, const CliOptions&) -> std::optional<EntryFailure> {
         std::ofstream(photo.outputPath) << "written";
         return std::nullopt;
     };
