@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The reasons of a photo that changed after its header was read.
-constexpr const char* kChangedUnreadableReason =
-    N_("the photo changed after its size was read and can no longer be read");
-constexpr const char* kChangedWhileReadReason = N_("the photo changed while it was being read");
-
 // A path of the job in processing order: a photo to add, or a path that gives none and why.
 struct Gathered {
     explicit Gathered(std::string path, const char* reason = nullptr, std::string subfolder = {})
@@ -136,7 +131,7 @@ std::optional<EntryFailure> WritePhoto(PartPhoto& part, const std::string& folde
     if (before && before != part.stamp) {
         const std::optional<CliSourceSize> size = pipeline.readHeader(photo.sourcePath);
         if (!size)
-            return EntryFailure{kChangedUnreadableReason};
+            return EntryFailure{kSourceChangedUnreadableReason};
         SetSizes(photo, *size, pipeline, options);
         part.stamp = before;
     }
@@ -157,7 +152,7 @@ std::optional<EntryFailure> WritePhoto(PartPhoto& part, const std::string& folde
     const std::optional<CliFileStamp> after = ReadFileStamp(photo.sourcePath);
     if (after && after != part.stamp) {
         fs::remove(toWrite.outputPath, error);
-        return EntryFailure{kChangedWhileReadReason};
+        return EntryFailure{kSourceChangedWhileReadReason};
     }
     const std::uintmax_t bytes = fs::file_size(toWrite.outputPath, error);
     part.bytes = error ? 0 : bytes;

@@ -48,6 +48,12 @@ struct CliPipeline {
         renderAndWrite;
 };
 
+// The reasons of a photo that changed after its header was read: it can't be read any more, or it changed
+// while it was read for its new file.
+inline constexpr const char* kSourceChangedUnreadableReason =
+    N_("the photo changed after its size was read and can no longer be read");
+inline constexpr const char* kSourceChangedWhileReadReason = N_("the photo changed while it was being read");
+
 // The whole command line: parses `arguments` (those after the program name), gathers the photos (those of
 // the --files-from list after those of the command line; files of a walked folder that carry the mark of an
 // earlier run's new file are no photos), plans the new files of the whole job (the first photo that names a
