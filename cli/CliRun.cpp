@@ -29,7 +29,7 @@ struct Gathered {
     bool headerRead = false;
     std::optional<CliSourceSize> size;   // once headerRead: nothing when the header can't be read
     std::optional<CliFileStamp> stamp;   // the file as it was just before its header was read
-    std::string outputPath;              // for a photo, from here on
+    std::string outputPath;              // for a photo: its new file, once the output folder is known
     std::optional<EntryFailure> planned; // why the job's plan refuses the photo
 };
 
@@ -100,6 +100,31 @@ const std::optional<CliSourceSize>& SizeOf(Gathered& one, const CliPipeline& pip
         one.headerRead = true;
     }
     return one.size;
+}
+
+// The new file of each photo of the whole job, planned before a part takes its own, so that every part, a
+// rerun and a dry run decide alike: no new file replaces a photo of the job, whichever part has it, and the
+// first photo that names a new file is its writer.
+void PlanNewFiles(std::vector<Gathered>& gathered, const std::string& folder, const CliPipeline& pipeline,
+                  const CliOptions& options) {
+    std::vector<BatchEntry> job;
+    for (std::size_t i = 0; i < gathered.size(); ++i) {
+        Gathered& one = gathered[i];
+        if (one.reason != nullptr)
+            continue;
+        const std::string outputFolder = folder + (options.keepTree ? one.subfolder : "");
+        one.outputPath = pipeline.outputPath(one.path, outputFolder, options);
+        job.push_back({i, one.path, one.outputPath, outputFolder});
+    }
+    const std::vector<std::optional<EntryFailure>> plan = PlanBatch(job);
+    for (std::size_t k = 0; k < job.size(); ++k)
+        gathered[job[k].index].planned = plan[k];
+}
+
+std::uint64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 void SetSizes(CliPhoto& photo, CliSourceSize size, const CliPipeline& pipeline, const CliOptions& options) {
@@ -219,23 +244,7 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         if (gathered[i].reason == nullptr && SizeOf(gathered[i], pipeline))
             folder = FolderOfPath(gathered[i].path);
 
-    // The new files of the whole job, planned before this part takes its own, so that every part, a rerun and
-    // a dry run decide alike: no new file replaces a photo of the job, whichever part has it, and the first
-    // photo that names a new file is its writer.
-    {
-        std::vector<BatchEntry> job;
-        for (std::size_t i = 0; i < gathered.size(); ++i) {
-            Gathered& one = gathered[i];
-            if (one.reason != nullptr)
-                continue;
-            const std::string outputFolder = folder + (options.keepTree ? one.subfolder : "");
-            one.outputPath = pipeline.outputPath(one.path, outputFolder, options);
-            job.push_back({i, one.path, one.outputPath, outputFolder});
-        }
-        const std::vector<std::optional<EntryFailure>> plan = PlanBatch(job);
-        for (std::size_t k = 0; k < job.size(); ++k)
-            gathered[job[k].index].planned = plan[k];
-    }
+    PlanNewFiles(gathered, folder, pipeline, options);
 
     // This part's photos, split by the new file's path within the folder, so that entries naming one new file
     // share a part. A path that gives no photo belongs to no entry: part 0 reports it. What fails before the
@@ -328,10 +337,7 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
             [&](std::size_t index) {
                 const auto start = std::chrono::steady_clock::now();
                 std::optional<EntryFailure> failure = WritePhoto(photos[index], folder, pipeline, options);
-                photos[index].milliseconds =
-                    static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   std::chrono::steady_clock::now() - start)
-                                                   .count());
+                photos[index].milliseconds = MillisecondsSince(start);
                 return failure;
             },
             options.jobs, onProgress);
@@ -348,14 +354,13 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
             return f.failure.cause == FailureCause::Machine;
         }));
     if (report.Failed()) {
-        // Like a full disc: the pipeline reading the report can't trust it, and another machine may do
-        // better.
+        // Like a full disc: the pipeline can't trust the report, and another machine may do better.
         err << "zorvanta-cli: " << Tr(N_("The report could not be written whole.")) << '\n';
         ++machineFailures;
     }
     if (errIsTerminal && !options.dryRun)
         err << FormatCliSummary(batch.written, skipped, failures.size()) << '\n';
-    return CliExitCode(failures.size() + (report.Failed() ? 1 : 0), machineFailures);
+    return CliExitCode(failures.size(), machineFailures);
 }
 
 } // namespace zorvanta
