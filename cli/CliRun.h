@@ -25,7 +25,8 @@ struct CliNewSize {
 };
 
 // What the command line needs of the photo list, the size rules and the imaging layer. Every member must be
-// set (help and usage errors need none); renderAndWrite is called from several worker threads at once.
+// set (help and usage errors need none); renderAndWrite, readHeader and newSize are called from several
+// worker threads at once (a photo that changed is measured again where it is written).
 struct CliPipeline {
     // Every file under a folder, subfolders included, in the folder walk's order: each path is the folder's
     // text (with a '/' appended unless it ends in one) followed by the file's path below it.
