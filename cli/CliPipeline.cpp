@@ -3,6 +3,7 @@
 // sizes, names and writes photos exactly as the window does.
 #include "cli/CliPipeline.h"
 
+#include "imaging/OutputMark.h"
 #include "imaging/OutputNaming.h"
 #include "imaging/PhotoJob.h"
 #include "photolist/PhotoSources.h"
@@ -18,6 +19,7 @@ CliPipeline MakeCliPipeline() {
         return files;
     };
     pipeline.isAcceptedPhoto = HasCommandLinePhotoExtension;
+    pipeline.carriesOutputMark = CarriesOutputMark;
     pipeline.readHeader = [](const std::string& path) -> std::optional<CliSourceSize> {
         const ImageHeader header = ReadImageHeader(path);
         if (header.status != Status::Ok)
@@ -56,6 +58,7 @@ CliPipeline MakeCliPipeline() {
         job.format = options.format;
         job.jpegQuality = options.quality;
         job.keepDate = options.keepDate;
+        job.outputMark = true;
         return RenderAndWrite(job);
     };
     return pipeline;

@@ -1,33 +1,45 @@
 #include "cli/CliRun.h"
 
+#include "cli/CliFileStamp.h"
+#include "cli/CliOutputTree.h"
 #include "cli/CliPathList.h"
+#include "cli/CliReport.h"
+#include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
 #include "photolist/PhotoSources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unordered_set>
 
 namespace zorvanta {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rejected {
-    std::string path;
-    std::string reason;
-};
-
 // A path of the job in processing order: a photo to add, or a path that gives none and why.
 struct Gathered {
-    explicit Gathered(std::string path, const char* reason = nullptr)
-        : path(std::move(path)), reason(reason) {}
+    explicit Gathered(std::string path, const char* reason = nullptr, std::string subfolder = {})
+        : path(std::move(path)), reason(reason), subfolder(std::move(subfolder)) {}
     std::string path;
-    const char* reason; // set for a path that gives no photo
+    const char* reason;    // set for a path that gives no photo
+    std::string subfolder; // for a file found by a walk, its folder below the walked one ("a/b/"); else empty
     bool headerRead = false;
-    std::optional<CliSourceSize> size; // once headerRead: nothing when the header can't be read
+    std::optional<CliSourceSize> size;   // once headerRead: nothing when the header can't be read
+    std::optional<CliFileStamp> stamp;   // the file as it was just before its header was read
+    std::string outputPath;              // for a photo: its new file, once the output folder is known
+    std::optional<EntryFailure> planned; // why the job's plan refuses the photo
+};
+
+// A photo of this part that is to be written, and what its writing gave.
+struct PartPhoto {
+    CliPhoto photo;
+    std::string subfolder;
+    std::optional<CliFileStamp> stamp;
+    std::uint64_t bytes = 0;
+    std::uint64_t milliseconds = 0;
 };
 
 int ReportUsageError(std::ostream& err, const std::string& message) {
@@ -48,17 +60,26 @@ std::optional<std::string> ReadListText(const std::string& name, std::istream& i
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// Files met in a folder that are not photos are passed over quietly, as the window does; a path named by
-// the caller that gives no photo is reported.
+// The folder of a walked file below the walked folder's text: "a/b/" for FOLDER/a/b/photo.jpg.
+std::string SubfolderOf(const std::string& file, const std::string& folderText) {
+    return file.starts_with(folderText) ? FolderOfPath(file.substr(folderText.size())) : std::string();
+}
+
+// Files met in a folder that are not photos are passed over quietly, as the window does, and so are the new
+// files of earlier runs (which carry the command line's mark), so that a rerun or a later part of a split
+// job never takes them for photos; a path named by the caller that gives no photo is reported.
 std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPipeline& pipeline) {
     std::vector<Gathered> gathered;
     std::error_code error;
     for (const std::string& path : paths) {
         const fs::file_status status = fs::status(path, error);
         if (fs::is_directory(status)) {
+            const std::string folderText = FolderText(path);
             for (std::string& file : pipeline.walkFolder(path))
-                if (pipeline.isAcceptedPhoto(file))
-                    gathered.emplace_back(std::move(file));
+                if (pipeline.isAcceptedPhoto(file) && !pipeline.carriesOutputMark(file)) {
+                    std::string subfolder = SubfolderOf(file, folderText);
+                    gathered.emplace_back(std::move(file), nullptr, std::move(subfolder));
+                }
         } else if (!fs::exists(status)) {
             gathered.emplace_back(path, "nie ma takiego pliku ani folderu");
         } else if (!pipeline.isAcceptedPhoto(path)) {
@@ -74,10 +95,93 @@ std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPip
 
 const std::optional<CliSourceSize>& SizeOf(Gathered& one, const CliPipeline& pipeline) {
     if (!one.headerRead) {
+        one.stamp = ReadFileStamp(one.path);
         one.size = pipeline.readHeader(one.path);
         one.headerRead = true;
     }
     return one.size;
+}
+
+// The new file of each photo of the whole job, planned before a part takes its own, so that every part, a
+// rerun and a dry run decide alike: no new file replaces a photo of the job, whichever part has it, and the
+// first photo that names a new file is its writer.
+void PlanNewFiles(std::vector<Gathered>& gathered, const std::string& folder, const CliPipeline& pipeline,
+                  const CliOptions& options) {
+    std::vector<BatchEntry> job;
+    for (std::size_t i = 0; i < gathered.size(); ++i) {
+        Gathered& one = gathered[i];
+        if (one.reason != nullptr)
+            continue;
+        const std::string outputFolder = folder + (options.keepTree ? one.subfolder : "");
+        one.outputPath = pipeline.outputPath(one.path, outputFolder, options);
+        job.push_back({i, one.path, one.outputPath, outputFolder});
+    }
+    const std::vector<std::optional<EntryFailure>> plan = PlanBatch(job);
+    for (std::size_t k = 0; k < job.size(); ++k)
+        gathered[job[k].index].planned = plan[k];
+}
+
+std::uint64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+}
+
+void SetSizes(CliPhoto& photo, CliSourceSize size, const CliPipeline& pipeline, const CliOptions& options) {
+    photo.width = size.width;
+    photo.height = size.height;
+    const CliNewSize newSize = pipeline.newSize(size, options);
+    photo.newWidth = newSize.width;
+    photo.newHeight = newSize.height;
+}
+
+CliReportLine ReportLineOf(const CliPhoto& photo, CliReportStatus status) {
+    CliReportLine line;
+    line.source = photo.sourcePath;
+    line.size = CliSourceSize{photo.width, photo.height};
+    line.newSize = CliNewSize{photo.newWidth, photo.newHeight};
+    line.output = photo.outputPath;
+    line.status = status;
+    return line;
+}
+
+// Writes one photo of the part. A photo whose file changed since its header was read is measured again (its
+// new size by the same rule; its new file keeps its name), and one that changes while it is read fails and
+// leaves no new file, so that no new file shows one picture squeezed into another one's size. Under
+// --keep-tree the new file goes into its folder below `folder`, made as needed and never through a link.
+std::optional<EntryFailure> WritePhoto(PartPhoto& part, const std::string& folder,
+                                       const CliPipeline& pipeline, const CliOptions& options) {
+    CliPhoto& photo = part.photo;
+    const std::optional<CliFileStamp> before = ReadFileStamp(photo.sourcePath);
+    if (before && before != part.stamp) {
+        const std::optional<CliSourceSize> size = pipeline.readHeader(photo.sourcePath);
+        if (!size)
+            return EntryFailure{kSourceChangedUnreadableReason};
+        SetSizes(photo, *size, pipeline, options);
+        part.stamp = before;
+    }
+
+    CliPhoto toWrite = photo;
+    std::optional<CliOutputFolder> tree;
+    if (options.keepTree) {
+        tree.emplace(folder, part.subfolder);
+        if (tree->Failure())
+            return tree->Failure();
+        toWrite.outputPath = tree->PathFor(FileNameOfPath(photo.outputPath));
+    }
+    if (std::optional<EntryFailure> failure = pipeline.renderAndWrite(toWrite, options))
+        return failure;
+
+    std::error_code error;
+    // A file gone by now was read whole through its open descriptor; one replaced or rewritten was not.
+    const std::optional<CliFileStamp> after = ReadFileStamp(photo.sourcePath);
+    if (after && after != part.stamp) {
+        fs::remove(toWrite.outputPath, error);
+        return EntryFailure{kSourceChangedWhileReadReason};
+    }
+    const std::uintmax_t bytes = fs::file_size(toWrite.outputPath, error);
+    part.bytes = error ? 0 : bytes;
+    return std::nullopt;
 }
 
 } // namespace
@@ -101,6 +205,9 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
     if (!options.outputFolder.empty() && !fs::is_directory(options.outputFolder, error))
         return ReportUsageError(err, "Folder wyjściowy nie istnieje: " + options.outputFolder);
 
+    if (options.keepTree && options.outputFolder.empty())
+        return ReportUsageError(err, Tr(N_("--keep-tree needs an output folder (--out).")));
+
     std::vector<std::string> paths = options.paths;
     if (options.filesFrom) {
         const std::optional<std::string> list = ReadListText(*options.filesFrom, in);
@@ -109,6 +216,20 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         for (std::string& path : SplitPathList(*list, options.nullSeparated))
             paths.push_back(std::move(path));
     }
+
+    // The report goes to standard output in place of the --dry-run lines, or to its file.
+    std::ofstream reportFile;
+    std::ostream* reportStream = nullptr;
+    if (options.report && *options.report == "-") {
+        reportStream = &out;
+    } else if (options.report) {
+        reportFile.open(*options.report, std::ios::binary | std::ios::trunc);
+        if (!reportFile)
+            return ReportUsageError(err, Tr(N_("Cannot write the report file")) + ": " + *options.report);
+        reportStream = &reportFile;
+    }
+    CliReport report(reportStream);
+    const bool dryRunLines = reportStream != &out;
 
     // The paths in processing order, a folder's files in the walk's order.
     std::vector<Gathered> gathered = Gather(paths, pipeline);
@@ -123,89 +244,123 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         if (gathered[i].reason == nullptr && SizeOf(gathered[i], pipeline))
             folder = FolderOfPath(gathered[i].path);
 
+    PlanNewFiles(gathered, folder, pipeline, options);
+
     // This part's photos, split by the new file's path within the folder, so that entries naming one new file
-    // share a part. A path that gives no photo belongs to no entry: part 0 reports it.
-    std::vector<CliPhoto> photos;
-    std::vector<Rejected> rejected;
+    // share a part. A path that gives no photo belongs to no entry: part 0 reports it. What fails before the
+    // run is known now; a photo whose new file exists is passed over with --skip-existing (new files are
+    // written through a temporary file and a rename, so one that exists is complete).
+    std::vector<PartPhoto> photos;
+    std::vector<BatchFailure> failures;
+    std::size_t skipped = 0;
     for (Gathered& one : gathered) {
         if (one.reason != nullptr) {
-            if (options.shard.index == 0)
-                rejected.push_back({one.path, one.reason});
+            if (options.shard.index == 0) {
+                failures.push_back({0, one.path, EntryFailure{one.reason}});
+                CliReportLine line;
+                line.source = one.path;
+                line.failure = failures.back().failure;
+                report.Write(line);
+            }
             continue;
         }
-        if (!InShard(pipeline.outputPath(one.path, "", options), options.shard))
+        if (!InShard(pipeline.outputPath(one.path, options.keepTree ? one.subfolder : "", options),
+                     options.shard))
             continue;
         const std::optional<CliSourceSize>& size = SizeOf(one, pipeline);
         if (!size) {
-            rejected.push_back({one.path, "nie można odczytać zdjęcia"});
+            failures.push_back({0, one.path, EntryFailure{"nie można odczytać zdjęcia"}});
+            CliReportLine line;
+            line.source = one.path;
+            line.output = one.outputPath;
+            line.failure = failures.back().failure;
+            report.Write(line);
             continue;
         }
-        CliPhoto photo;
-        photo.sourcePath = one.path;
-        photo.width = size->width;
-        photo.height = size->height;
-        const CliNewSize newSize = pipeline.newSize(*size, options);
-        photo.newWidth = newSize.width;
-        photo.newHeight = newSize.height;
-        photo.outputPath = pipeline.outputPath(one.path, folder, options);
-        photos.push_back(std::move(photo));
+        PartPhoto part;
+        part.photo.sourcePath = one.path;
+        part.photo.outputPath = one.outputPath;
+        SetSizes(part.photo, *size, pipeline, options);
+        part.subfolder = one.subfolder;
+        part.stamp = one.stamp;
+        if (one.planned) {
+            failures.push_back({0, one.path, *one.planned});
+            if (options.dryRun && dryRunLines)
+                out << FormatDryRunLine(part.photo) << '\t' << EscapeDryRunField(ReasonText(*one.planned, Tr))
+                    << '\n';
+            CliReportLine line = ReportLineOf(part.photo, CliReportStatus::Failed);
+            line.failure = one.planned;
+            report.Write(line);
+            continue;
+        }
+        std::error_code existsError;
+        if (options.skipExisting && fs::exists(part.photo.outputPath, existsError)) {
+            ++skipped;
+            report.Write(ReportLineOf(part.photo, CliReportStatus::Skipped));
+            continue;
+        }
+        if (options.dryRun) {
+            if (dryRunLines)
+                out << FormatDryRunLine(part.photo) << '\n';
+            report.Write(ReportLineOf(part.photo, CliReportStatus::Planned));
+            continue;
+        }
+        photos.push_back(std::move(part));
     }
-    for (const Rejected& one : rejected)
-        err << FormatFailureLine(one.path, one.reason) << '\n';
+    for (const BatchFailure& failure : failures)
+        err << FormatFailureLine(failure.sourcePath, ReasonText(failure.failure, Tr)) << '\n';
 
-    // New files are written through a temporary file and a rename, so one that exists is complete.
-    std::size_t skipped = 0;
-    if (options.skipExisting)
-        skipped = std::erase_if(photos, [](const CliPhoto& photo) {
-            std::error_code existsError;
-            return fs::exists(photo.outputPath, existsError);
-        });
-
-    if (options.dryRun) {
-        for (const CliPhoto& photo : photos)
-            out << FormatDryRunLine(photo) << '\n';
-        out.flush();
-        return CliExitCode(rejected.size());
-    }
-
-    BatchReport report;
-    if (!photos.empty()) {
-        // The engine sees only this part's photos, but no new file may replace any photo of the job.
-        std::unordered_set<std::string> sourceKeys;
-        for (const Gathered& one : gathered)
-            if (one.reason == nullptr)
-                sourceKeys.insert(FileKey(one.path));
+    BatchReport batch;
+    if (!options.dryRun && !photos.empty()) {
         std::vector<BatchEntry> entries;
         entries.reserve(photos.size());
         for (std::size_t i = 0; i < photos.size(); ++i)
-            entries.push_back({i, photos[i].sourcePath, photos[i].outputPath});
+            entries.push_back({i, photos[i].photo.sourcePath, photos[i].photo.outputPath});
 
-        BatchProgress onProgress;
-        if (errIsTerminal) {
+        if (errIsTerminal)
             err << '\r' << FormatProgressBar(0, photos.size()) << std::flush;
-            // The engine calls this one call at a time, so the stream needs no lock of its own.
-            onProgress = [&](std::size_t finished) {
+        // The engine calls this one call at a time, so the streams need no lock of their own.
+        const BatchProgress onProgress = [&](std::size_t finished, std::size_t index,
+                                             const std::optional<EntryFailure>& failure) {
+            if (errIsTerminal)
                 err << '\r' << FormatProgressBar(finished, photos.size()) << std::flush;
-            };
-        }
-        report = RunBatch(
+            const PartPhoto& part = photos[index];
+            CliReportLine line =
+                ReportLineOf(part.photo, failure ? CliReportStatus::Failed : CliReportStatus::Written);
+            line.failure = failure;
+            line.bytes = part.bytes;
+            line.milliseconds = part.milliseconds;
+            report.Write(line);
+        };
+        batch = RunBatch(
             entries,
-            [&](std::size_t index) -> std::optional<std::string> {
-                if (sourceKeys.count(FileKey(photos[index].outputPath)) != 0)
-                    return kOutputIsSourceReason;
-                return pipeline.renderAndWrite(photos[index], options);
+            [&](std::size_t index) {
+                const auto start = std::chrono::steady_clock::now();
+                std::optional<EntryFailure> failure = WritePhoto(photos[index], folder, pipeline, options);
+                photos[index].milliseconds = MillisecondsSince(start);
+                return failure;
             },
             options.jobs, onProgress);
         if (errIsTerminal)
             err << '\n';
     }
+    out.flush();
 
-    for (const BatchFailure& failure : report.failures)
-        err << FormatFailureLine(failure.sourcePath, failure.reason) << '\n';
-    const std::size_t failed = rejected.size() + report.failures.size();
-    if (errIsTerminal)
-        err << FormatCliSummary(report.written, skipped, failed) << '\n';
-    return CliExitCode(failed);
+    for (const BatchFailure& failure : batch.failures)
+        err << FormatFailureLine(failure.sourcePath, ReasonText(failure.failure, Tr)) << '\n';
+    failures.insert(failures.end(), batch.failures.begin(), batch.failures.end());
+    std::size_t machineFailures =
+        static_cast<std::size_t>(std::count_if(failures.begin(), failures.end(), [](const BatchFailure& f) {
+            return f.failure.cause == FailureCause::Machine;
+        }));
+    if (report.Failed()) {
+        // Like a full disc: the pipeline can't trust the report, and another machine may do better.
+        err << "zorvanta-cli: " << Tr(N_("The report could not be written whole.")) << '\n';
+        ++machineFailures;
+    }
+    if (errIsTerminal && !options.dryRun)
+        err << FormatCliSummary(batch.written, skipped, failures.size()) << '\n';
+    return CliExitCode(failures.size(), machineFailures);
 }
 
 } // namespace zorvanta

@@ -4,7 +4,9 @@
 
 namespace zorvanta {
 
-int CliExitCode(std::size_t failureCount) {
+int CliExitCode(std::size_t failureCount, std::size_t machineFailureCount) {
+    if (machineFailureCount != 0)
+        return kCliExitTempFail;
     return failureCount == 0 ? kCliExitWritten : kCliExitFailed;
 }
 

@@ -16,13 +16,16 @@ struct CliPhoto {
     std::string outputPath;
 };
 
-// Exit statuses: every photo written, some photo not written, a usage error (nothing written).
+// Exit statuses: every photo written; some photo not written through its own fault (unreadable, damaged, ...)
+// or the call's; a usage error (nothing written); some photo not written through the machine's fault (a full
+// disc, an I/O error, out of memory), where a run on another machine may succeed (EX_TEMPFAIL).
 inline constexpr int kCliExitWritten = 0;
 inline constexpr int kCliExitFailed = 1;
 inline constexpr int kCliExitUsage = 2;
+inline constexpr int kCliExitTempFail = 75;
 
-// 0 when nothing failed, 1 otherwise.
-int CliExitCode(std::size_t failureCount);
+// 0 when nothing failed, 75 when any failure was the machine's, 1 otherwise.
+int CliExitCode(std::size_t failureCount, std::size_t machineFailureCount = 0);
 
 // A path as a field of a --dry-run line: tab, line feed, carriage return and backslash written as the
 // sequences \t, \n, \r and \\, so that every line has exactly four fields; other bytes as they are.

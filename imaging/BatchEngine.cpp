@@ -2,6 +2,7 @@
 
 #include "imaging/ImagingLayer.h"
 #include "imaging/ImagingStartup.h"
+#include "imaging/Rendering.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -28,7 +29,24 @@ std::string FileKey(const std::string& path) {
     return key.string();
 }
 
+std::string ReasonText(const EntryFailure& failure, std::string (*translate)(const char*)) {
+    std::string text = translate(failure.reason.c_str());
+    if (!failure.detail.empty())
+        text += ": " + failure.detail;
+    return text;
+}
+
 namespace {
+
+// Whether the path names a file directly in the folder: the rest after the folder text is a plain name.
+bool LiesDirectlyIn(const std::string& path, const std::string& folder) {
+    if (folder.empty())
+        return true;
+    if (!path.starts_with(folder))
+        return false;
+    const std::string_view name = std::string_view(path).substr(folder.size());
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
 
 // libvips would otherwise start its own threads for every image on top of ours. Several runs may overlap:
 // the first one sets it and the last one puts the old value back.
@@ -94,13 +112,15 @@ private:
     std::size_t inFlight_ = 0;
 };
 
-std::optional<std::string> RunOne(const EntryWorker& worker, std::size_t index) {
+std::optional<EntryFailure> RunOne(const EntryWorker& worker, std::size_t index) {
     try {
         return worker(index);
+    } catch (const std::bad_alloc&) {
+        return EntryFailure{DescribeRenderFailure(Status::OutOfMemory), "", FailureCause::Machine};
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        return EntryFailure{error.what()};
     } catch (...) {
-        return std::string("nieznany błąd");
+        return EntryFailure{"nieznany błąd"};
     }
 }
 
@@ -141,69 +161,69 @@ std::uint64_t MachineBatchMemoryBudget() {
     return available ? BatchMemoryBudget(*available) : kFallbackBatchMemoryBudget;
 }
 
+std::vector<std::optional<EntryFailure>> PlanBatch(const std::vector<BatchEntry>& entries) {
+    std::unordered_set<std::string> sourceKeys;
+    for (const BatchEntry& entry : entries)
+        sourceKeys.insert(FileKey(entry.sourcePath));
+    std::unordered_map<std::string, std::size_t> writerOf; // a new file's key: the position of its writer
+    std::vector<std::optional<EntryFailure>> plan(entries.size());
+    for (std::size_t position = 0; position < entries.size(); ++position) {
+        const BatchEntry& entry = entries[position];
+        const std::string key = FileKey(entry.outputPath);
+        const auto [writer, isFirst] = writerOf.try_emplace(key, position);
+        if (sourceKeys.count(key) != 0)
+            plan[position] = EntryFailure{kOutputIsSourceReason};
+        else if (!LiesDirectlyIn(entry.outputPath, entry.outputFolder))
+            plan[position] = EntryFailure{kOutsideOutputFolderReason};
+        else if (!isFirst)
+            plan[position] = EntryFailure{kSameOutputReason, entries[writer->second].sourcePath};
+    }
+    return plan;
+}
+
 BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& worker, unsigned jobs,
                      const BatchProgress& onProgress, std::uint64_t memoryBudget) {
     const ImagingHeld imaging;
     const std::size_t count = entries.size();
+    // Every entry that runs writes a file of its own, so entries may run in any order.
+    std::vector<std::optional<EntryFailure>> results = PlanBatch(entries);
+    std::vector<bool> refused(count);
+    for (std::size_t position = 0; position < count; ++position)
+        refused[position] = results[position].has_value();
 
-    std::unordered_set<std::string> sourceKeys;
-    for (const BatchEntry& entry : entries)
-        sourceKeys.insert(FileKey(entry.sourcePath));
-
-    // Chains of positions naming one output file, in list order; chains ordered by their first position.
-    std::vector<std::vector<std::size_t>> chains;
-    std::vector<bool> refused(count, false);
-    {
-        std::unordered_map<std::string, std::size_t> chainOfOutput;
-        for (std::size_t position = 0; position < count; ++position) {
-            const std::string key = FileKey(entries[position].outputPath);
-            if (sourceKeys.count(key) != 0)
-                refused[position] = true;
-            const auto [it, isNew] = chainOfOutput.try_emplace(key, chains.size());
-            if (isNew)
-                chains.emplace_back();
-            chains[it->second].push_back(position);
-        }
-    }
-
-    std::vector<std::optional<std::string>> results(count);
     std::mutex progressMutex;
     std::size_t finished = 0;
     if (jobs == 0)
         jobs = DefaultJobs();
-    const std::size_t workers = std::min<std::size_t>(jobs, chains.size());
+    const std::size_t workers = std::min<std::size_t>(jobs, count);
     MemoryBudget budget(memoryBudget != 0 ? memoryBudget : MachineBatchMemoryBudget());
-    auto runChain = [&](const std::vector<std::size_t>& chain) {
-        for (const std::size_t position : chain) {
-            if (refused[position]) {
-                results[position] = kOutputIsSourceReason;
-            } else if (workers <= 1) {
-                results[position] = RunOne(worker, entries[position].index);
-            } else {
-                const std::uint64_t cost = Image(entries[position].sourcePath).DecodeMemoryEstimate();
-                budget.Take(cost);
-                results[position] = RunOne(worker, entries[position].index);
-                budget.Give(cost);
-            }
-            std::lock_guard lock(progressMutex);
-            ++finished;
-            if (onProgress)
-                onProgress(finished);
+    auto runEntry = [&](std::size_t position) {
+        const BatchEntry& entry = entries[position];
+        if (!refused[position]) {
+            // Only photos running side by side need the estimate of their decoders' memory.
+            const std::uint64_t cost = workers > 1 ? Image(entry.sourcePath).DecodeMemoryEstimate() : 0;
+            budget.Take(cost);
+            results[position] = RunOne(worker, entry.index);
+            budget.Give(cost);
         }
+        std::lock_guard lock(progressMutex);
+        ++finished;
+        if (onProgress)
+            onProgress(finished, entry.index, results[position]);
     };
 
     if (workers <= 1) {
-        for (const auto& chain : chains)
-            runChain(chain);
+        for (std::size_t position = 0; position < count; ++position)
+            runEntry(position);
     } else {
         SingleThreadedVips singleThreadedVips;
-        std::atomic<std::size_t> nextChain{0};
+        std::atomic<std::size_t> next{0};
         std::vector<std::thread> threads;
         threads.reserve(workers);
         for (std::size_t i = 0; i < workers; ++i) {
             threads.emplace_back([&] {
-                for (std::size_t c = nextChain++; c < chains.size(); c = nextChain++)
-                    runChain(chains[c]);
+                for (std::size_t position = next++; position < count; position = next++)
+                    runEntry(position);
                 vips_thread_shutdown();
             });
         }
@@ -230,7 +250,7 @@ std::string FormatBatchFailures(const BatchReport& report, std::size_t listed) {
                        std::to_string(total) + ".\n";
     const std::size_t shown = std::min(listed, report.failures.size());
     for (std::size_t i = 0; i < shown; ++i)
-        text += "\n" + report.failures[i].sourcePath + ": " + report.failures[i].reason;
+        text += "\n" + report.failures[i].sourcePath + ": " + ReasonText(report.failures[i].failure, Polish);
     if (shown < report.failures.size())
         text += "\n\nPozostałe: " + std::to_string(report.failures.size() - shown) + ".";
     return text;
@@ -241,11 +261,13 @@ BatchRun::BatchRun(std::vector<BatchEntry> entries, EntryWorker worker, unsigned
     : total_(entries.size()) {
     thread_ = std::thread([this, entries = std::move(entries), worker = std::move(worker), jobs,
                            onProgress = std::move(onProgress)] {
-        BatchReport report = RunBatch(entries, worker, jobs, [&](std::size_t finished) {
-            finished_.store(finished);
-            if (onProgress)
-                onProgress(finished);
-        });
+        BatchReport report = RunBatch(
+            entries, worker, jobs,
+            [&](std::size_t finished, std::size_t index, const std::optional<EntryFailure>& failure) {
+                finished_.store(finished);
+                if (onProgress)
+                    onProgress(finished, index, failure);
+            });
         vips_thread_shutdown();
         {
             std::lock_guard lock(mutex_);

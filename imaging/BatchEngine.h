@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/Translation.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,27 +16,49 @@
 
 namespace zorvanta {
 
-// One entry of a batch: its place in the photo list, the photo it reads and the file it writes.
+// One entry of a batch: its place in the photo list, the photo it reads and the file it writes. With an
+// output folder, the new file must lie directly in it: a name that would lead elsewhere (an affix with a '/')
+// is refused.
 struct BatchEntry {
     std::size_t index = 0;
     std::string sourcePath;
     std::string outputPath;
+    std::string outputFolder{}; // ends with '/'; empty: not checked
 };
 
-// Renders and writes the entry with this index; returns the reason when it failed, nothing when the file was
-// written. Called on worker threads, several at once for different entries, so it must be thread-safe.
-// An exception it throws counts as a failure with the exception's text.
-using EntryWorker = std::function<std::optional<std::string>(std::size_t index)>;
+// Whose fault a failure is, which decides whether running the photo again elsewhere may help.
+enum class FailureCause {
+    Input,   // the photo or the call: unreadable, damaged, unknown format, too large, a name taken, ...
+    Machine, // the machine: disc full, a quota or file size limit, an I/O error, out of memory
+};
 
-// Told the number of entries finished so far (1, 2, ... up to the number of entries, in that order, one call
-// at a time). It may run on a worker thread: a window posts it to its own thread. It must not wait for the
-// run it reports on.
-using BatchProgress = std::function<void(std::size_t finished)>;
+// Why an entry was not written.
+struct EntryFailure {
+    std::string reason{}; // the English message (its catalogue id), without the file's name
+    std::string detail{}; // shown after the reason as it is (another photo's path); may be empty
+    FailureCause cause = FailureCause::Input;
+    bool operator==(const EntryFailure&) const = default;
+};
+
+// The reason as a person reads it: the message through `translate` (Tr for the command line, Polish for the
+// window), then ": " and the detail when there is one.
+std::string ReasonText(const EntryFailure& failure, std::string (*translate)(const char*));
+
+// Renders and writes the entry with this index; returns why it failed, nothing when the file was written.
+// Called on worker threads, several at once for different entries, so it must be thread-safe. An exception
+// it throws counts as a failure with the exception's text (std::bad_alloc as the machine's).
+using EntryWorker = std::function<std::optional<EntryFailure>(std::size_t index)>;
+
+// Told of each entry as it ends: how many have ended so far (1, 2, ... up to the number of entries, in that
+// order, one call at a time), the entry's index and its failure (nothing when it was written). It may run on
+// a worker thread: a window posts it to its own thread. It must not wait for the run it reports on.
+using BatchProgress =
+    std::function<void(std::size_t finished, std::size_t index, const std::optional<EntryFailure>& failure)>;
 
 struct BatchFailure {
     std::size_t index = 0;
     std::string sourcePath;
-    std::string reason;
+    EntryFailure failure;
 };
 
 struct BatchReport {
@@ -44,19 +68,31 @@ struct BatchReport {
 
 // The reason given for an entry whose output file is the source photo of an entry of the list.
 inline constexpr const char* kOutputIsSourceReason = "nowy plik zastąpiłby zdjęcie źródłowe z listy";
+// The reason given for an entry whose new file an earlier entry names (the detail names that entry's photo).
+inline constexpr const char* kSameOutputReason = N_("an earlier photo of this run writes the same new file");
+// The reason given for an entry whose new file would not lie in the output folder.
+inline constexpr const char* kOutsideOutputFolderReason =
+    N_("the new file would not be in the output folder");
 
 // The same text for every spelling of one file ("a/./b.jpg", a path through a symlinked folder), also for a
 // file that does not exist yet.
 std::string FileKey(const std::string& path);
 
+// What a run decides before it writes anything, for each entry in list order: nothing when it is to be
+// written, or why it is not:
+// - its new file is the source of an entry (kOutputIsSourceReason);
+// - its new file is not directly in its output folder (kOutsideOutputFolderReason);
+// - an earlier entry names the same new file (kSameOutputReason, the detail that entry's source): the first
+//   entry that names a file is its only writer, even when it fails, so what is written never depends on
+//   which photos fail.
+std::vector<std::optional<EntryFailure>> PlanBatch(const std::vector<BatchEntry>& entries);
+
 // One worker per core (at least one).
 unsigned DefaultJobs();
 
 // Runs every entry (the vector is the list, in list order) on `jobs` worker threads (0: DefaultJobs()) and
-// gives the same files as one run in list order:
-// - entries that name the same output file run one after the other, in list order, on one worker, so the
-//   last of them that succeeds leaves its file;
-// - an entry whose output file is the source of any entry is not run, and fails with kOutputIsSourceReason;
+// gives the same files whatever the number of jobs:
+// - an entry that PlanBatch refuses is not run, and fails with its reason;
 // - only as many images as workers are in flight, and a photo whose decoder needs much memory (a large
 //   progressive JPEG) starts only while the estimates of the photos in flight stay within `memoryBudget`
 //   (one photo always runs). 0 takes MachineBatchMemoryBudget().

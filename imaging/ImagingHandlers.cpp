@@ -162,8 +162,9 @@ void TForm1::BitBtn6Click() {
     entries.reserve(count);
     for (int i = 0; i < count; ++i) {
         jobs.push_back(MakePhotoJob(RecordAt(*this, i), settings));
-        entries.push_back(
-            {static_cast<std::size_t>(i), jobs.back().render.sourcePath, jobs.back().outputPath});
+        // The output folder keeps every new file: an affix with a '/' fails its photos.
+        entries.push_back({static_cast<std::size_t>(i), jobs.back().render.sourcePath, jobs.back().outputPath,
+                           settings.folderText});
     }
 
     zorvanta::BatchReport report;

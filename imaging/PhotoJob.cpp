@@ -17,23 +17,50 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     return !ecA && !ecB && canonicalA == canonicalB;
 }
 
-std::optional<std::string> RenderAndWrite(const PhotoJob& job) {
+FailureCause CauseOf(Status status) {
+    switch (status) {
+    case Status::OutOfMemory:
+    case Status::WriteFailed:
+    case Status::InsufficientSpace:
+    case Status::FileTooLarge:
+        return FailureCause::Machine;
+    case Status::Ok:
+    case Status::GenericError:
+    case Status::InvalidParameter:
+    case Status::WrongState:
+    case Status::FileNotFound:
+    case Status::AccessDenied:
+    case Status::UnknownImageFormat:
+    case Status::CorruptImage:
+    case Status::TooLarge:
+        break;
+    }
+    return FailureCause::Input;
+}
+
+EntryFailure FailureOf(Status status, std::string reason) {
+    return EntryFailure{std::move(reason), "", CauseOf(status)};
+}
+
+std::optional<EntryFailure> RenderAndWrite(const PhotoJob& job) {
     if (IsSameFile(job.render.sourcePath, job.outputPath))
-        return "plik wynikowy byłby plikiem źródłowym";
+        return FailureOf(Status::InvalidParameter, "plik wynikowy byłby plikiem źródłowym");
     std::optional<timespec> sourceTime;
     if (job.keepDate) {
         struct stat source {};
-        if (::stat(job.render.sourcePath.c_str(), &source) != 0)
-            return DescribeRenderFailure(StatusFromErrno(errno));
+        if (::stat(job.render.sourcePath.c_str(), &source) != 0) {
+            const Status status = StatusFromErrno(errno);
+            return FailureOf(status, DescribeRenderFailure(status));
+        }
         sourceTime = source.st_mtim;
     }
     RenderResult rendered = Render(job.render);
     if (!rendered.Ok())
-        return rendered.failure;
+        return FailureOf(rendered.status, rendered.failure.value_or(""));
     WriteResult written = WriteBitmap(rendered.bitmap, job.outputPath, job.format, job.jpegQuality,
                                       job.render.keepMetadata ? &rendered.metadata : nullptr, sourceTime);
     if (!written.Ok())
-        return written.failure;
+        return FailureOf(written.status, written.failure.value_or(""));
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // One photo of a batch from start to end (render and write), and the header read used when photos are
 // added.
 
+#include "imaging/BatchEngine.h"
 #include "imaging/OutputWriter.h"
 #include "imaging/Rendering.h"
 
@@ -20,9 +21,16 @@ struct PhotoJob {
     bool keepDate = false;   // the new file takes the source's modification time
 };
 
-// Renders the photo and writes it. Returns the Polish failure reason (without the file name), or nullopt
-// when the file was written. An output path that is the source itself is never written.
-std::optional<std::string> RenderAndWrite(const PhotoJob& job);
+// Whose fault a failed render or write of this status is: the machine's for a full disc, an I/O error and
+// lack of memory, where running the photo again elsewhere may succeed; the input's for everything else.
+FailureCause CauseOf(Status status);
+
+// A failure with this status and reason (without the file name), its cause by CauseOf.
+EntryFailure FailureOf(Status status, std::string reason);
+
+// Renders the photo and writes it. Returns why it failed, or nullopt when the file was written. An output
+// path that is the source itself is never written.
+std::optional<EntryFailure> RenderAndWrite(const PhotoJob& job);
 
 // Whether two paths name the same file (also through links and "." or ".." in a path).
 bool IsSameFile(const std::string& a, const std::string& b);

@@ -13,7 +13,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-wine
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils lintian
-  parallel
+  parallel python3
   "$@"
 )
 

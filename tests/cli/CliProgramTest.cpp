@@ -1,6 +1,8 @@
 // Runs the built zorvanta-cli program itself, on small photos made by the test.
 #include "app/ProgramConstants.h"
+#include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
+#include "imaging/OutputMark.h"
 #include "imaging/PhotoJob.h"
 #include "tests/imaging/ImagingFixtures.h"
 
@@ -180,7 +182,8 @@ TEST(CliProgram, AFailingPhotoIsReportedAndTheRestWritten) {
     EXPECT_TRUE(fs::exists(folder / "other_n_n.jpg"));
 }
 
-// Two workers give the same files as one, also where two photos name one output file (the later one stays).
+// Two workers give the same files as one, also where two photos name one output file (the earlier one writes
+// it, the later one fails naming it).
 TEST(CliProgram, TwoJobsWriteTheSameFilesAsOne) {
     const TempFolder folder;
     fs::create_directories(folder / "in/sub");
@@ -193,14 +196,16 @@ TEST(CliProgram, TwoJobsWriteTheSameFilesAsOne) {
         fs::create_directories(out);
         const ProgramResult run = RunProgram("--size 64x64 --method bilinear --jobs " + std::to_string(jobs) +
                                              " --out " + Quoted(out) + " " + Quoted(folder / "in"));
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zorvanta-cli: " + (folder / "in/sub/p0.png") + ": " + Tr(kSameOutputReason) +
+                               ": " + (folder / "in/p0.jpg") + "\n");
         results[jobs - 1] = FilesOf(out);
     }
     EXPECT_EQ(results[0].size(), 6u);
     EXPECT_TRUE(results[0] == results[1]);
     const Image kept(folder / "out2/p0_n.jpg");
-    EXPECT_EQ(kept.Width(), 32); // the portrait photo of the subfolder
-    EXPECT_EQ(kept.Height(), 64);
+    EXPECT_EQ(kept.Width(), 64); // the landscape photo met first
+    EXPECT_EQ(kept.Height(), 48);
 }
 
 TEST(CliProgram, VersionAndWrongCallsOfTheScriptOptions) {
@@ -459,5 +464,89 @@ TEST(CliProgram, KeepDateGivesTheNewFileThePhotosModificationTime) {
         } else {
             EXPECT_GT(written.st_mtim.tv_sec, source.st_mtim.tv_sec + 365 * 24 * 3600);
         }
+    }
+}
+
+// --report read back with Python's json module, as a pipeline would: one object a photo with its sizes, new
+// file, size in bytes and time; a name that isn't UTF-8 comes back byte for byte from its base64 field. With
+// --keep-tree the new files lie in the walked folders' tree under --out.
+TEST(CliProgram, ReportReadsBackInPythonAndKeepTreeMirrorsTheFolders) {
+    const TempFolder folder;
+    fs::create_directories(folder / "in/sub");
+    fs::create_directories(folder / "out");
+    WritePhoto(folder / "in/a.jpg", 80, 60);
+    WritePhoto(folder / "in/sub/a.png", 30, 60);       // the name of in/a.jpg, in another folder
+    WritePhoto(folder / "in/sub/pla\xBF.jpg", 40, 40); // Latin-2 "plaż", not UTF-8
+    WritePhoto(folder / "in/cut.jpg", 400, 300);
+    std::vector<unsigned char> bytes = ReadBytes(folder / "in/cut.jpg");
+    bytes.resize(bytes.size() / 2); // the header reads, the picture data ends early
+    WriteBytes(folder / "in/cut.jpg", bytes);
+
+    const ProgramResult run =
+        RunProgram("--keep-tree --size 32x32 --report " + Quoted(folder / "report.jsonl") + " --out " +
+                   Quoted(folder / "out") + " " + Quoted(folder / "in"));
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string script = folder / "read.py";
+    const std::string python = R"(import base64, json, os, sys
+report, photos, out = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode()
+def path(record, name):
+    if name + "_base64" in record:
+        return base64.b64decode(record[name + "_base64"])
+    return record[name].encode()
+for line in open(report, encoding="utf-8"):
+    r = json.loads(line)
+    source = path(r, "source")
+    written = r["status"] == "written"
+    assert os.path.isfile(source), source
+    assert r["bytes"] == (os.path.getsize(path(r, "output")) if written else 0), r
+    assert isinstance(r["ms"], int) and r["ms"] >= 0, r
+    assert (r["cause"] is None) == written and (r["reason_local"] is None) == written, r
+    print(repr(os.path.relpath(source, photos)), r["status"], r["width"], r["height"], r["new_width"],
+          r["new_height"], repr(os.path.relpath(path(r, "output"), out)), r["cause"])
+)";
+    WriteBytes(script, std::vector<unsigned char>(python.begin(), python.end()));
+    const ProgramResult read = [&] {
+        ProgramResult result;
+        FILE* pipe = popen(("python3 " + Quoted(script) + " " + Quoted(folder / "report.jsonl") + " " +
+                            Quoted(folder / "in") + " " + Quoted(folder / "out") + " 2>&1")
+                               .c_str(),
+                           "r");
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            result.out.append(buffer, n);
+        result.status = WEXITSTATUS(pclose(pipe));
+        return result;
+    }();
+    ASSERT_EQ(read.status, 0) << read.out;
+    std::multiset<std::string> lines;
+    std::istringstream text(read.out);
+    for (std::string line; std::getline(text, line);)
+        lines.insert(line);
+    EXPECT_EQ(lines, (std::multiset<std::string>{
+                         "b'a.jpg' written 80 60 32 24 b'a_n.jpg' None",
+                         "b'cut.jpg' failed 400 300 32 24 b'cut_n.jpg' input",
+                         "b'sub/a.png' written 30 60 16 32 b'sub/a_n.jpg' None",
+                         "b'sub/pla\\xbf.jpg' written 40 40 32 32 b'sub/pla\\xbf_n.jpg' None",
+                     }))
+        << read.out;
+    EXPECT_EQ(Image(folder / "out/sub/a_n.jpg").Width(), 16);
+}
+
+// A rerun into the photos' own folder (no --out), and the parts of a split job, take the earlier new files
+// for no photos: the folder holds the files of one run.
+TEST(CliProgram, ARerunInThePhotosFolderWritesTheFilesOfOneRun) {
+    const TempFolder folder;
+    fs::create_directories(folder / "in");
+    for (int i = 0; i < 3; ++i)
+        WritePhoto(folder / ("in/p" + std::to_string(i) + ".jpg"), 60 + i * 10, 50);
+    ASSERT_EQ(RunProgram("--size 32x32 " + Quoted(folder / "in")).status, 0);
+    if (!CarriesOutputMark(folder / "in/p0_n.jpg"))
+        GTEST_SKIP() << "the new files carry no mark of their own in this build";
+    const auto oneRun = FilesOf(folder / "in");
+    EXPECT_EQ(oneRun.size(), 6u);
+    for (const char* again : {"--skip-existing", "--shard 0/2", "--shard 1/2", ""}) {
+        const ProgramResult run = RunProgram(std::string(again) + " --size 32x32 " + Quoted(folder / "in"));
+        EXPECT_EQ(run.status, 0) << again << run.err;
+        EXPECT_TRUE(FilesOf(folder / "in") == oneRun) << again;
     }
 }

@@ -57,7 +57,8 @@ TEST(CliText, ProgressBar) {
 TEST(CliText, ExitCodeAndFailureLine) {
     EXPECT_EQ(CliExitCode(0), 0);
     EXPECT_EQ(CliExitCode(1), 1);
-    EXPECT_EQ(CliExitCode(250), 1); // not the count: an exit status wraps at 256
+    EXPECT_EQ(CliExitCode(250), 1);   // not the count: an exit status wraps at 256
+    EXPECT_EQ(CliExitCode(3, 1), 75); // any failure of the machine's: a retry elsewhere may succeed
     EXPECT_EQ(FormatFailureLine("/a/b.jpg", "nie można odczytać zdjęcia"),
               "zorvanta-cli: /a/b.jpg: nie można odczytać zdjęcia");
 }

@@ -66,83 +66,95 @@ struct MarkerWorker {
     const std::vector<BatchEntry>* entries;
     std::set<std::size_t> failing;
     std::mutex mutex;
-    std::map<std::string, std::vector<std::size_t>> writesPerOutput;
+    std::vector<std::size_t> called;
 
-    std::optional<std::string> operator()(std::size_t index) {
+    std::optional<EntryFailure> operator()(std::size_t index) {
         const BatchEntry& entry = (*entries)[index - 100];
         std::this_thread::sleep_for(std::chrono::microseconds(50 * ((entries->size() - (index - 100)) % 7)));
+        {
+            std::lock_guard lock(mutex);
+            called.push_back(index);
+        }
         if (failing.count(index) != 0)
-            return "nie udało się " + std::to_string(index);
+            return EntryFailure{"nie udało się " + std::to_string(index)};
         const std::string temporary = entry.outputPath + ".tmp" + std::to_string(index);
         WriteFile(temporary, std::to_string(index));
         fs::rename(temporary, entry.outputPath);
-        std::lock_guard lock(mutex);
-        writesPerOutput[entry.outputPath].push_back(index);
         return std::nullopt;
     }
 };
 
 } // namespace
 
-TEST_F(BatchEngineTest, GivesTheFilesOfARunInListOrderWhateverTheJobs) {
-    // The same list with every job count and failure pattern: the files left are those of a sequential run.
-    struct Case {
-        const char* name;
-        std::set<std::size_t> failing;
-    };
-    const std::vector<Case> cases = {
-        {"none fail", {}},
-        {"the last of each output fails", {137, 138, 139}},
-        {"the last two of one output fail", {136, 139}},
-        {"every entry of one output fails",
-         {101, 104, 107, 110, 113, 116, 119, 122, 125, 128, 131, 134, 137}},
-    };
-    for (const Case& testCase : cases) {
+// The first entry that names a new file writes it, whatever the jobs, also when it fails: a later one never
+// takes its place, so what is written doesn't depend on which photos fail.
+TEST_F(BatchEngineTest, TheFirstEntryNamingANewFileIsItsOnlyWriter) {
+    for (const std::set<std::size_t>& failing : {std::set<std::size_t>{}, {101}}) {
         for (const unsigned jobs : {1u, 2u, 4u, 8u}) {
-            SCOPED_TRACE(std::string(testCase.name) + ", jobs " + std::to_string(jobs));
+            SCOPED_TRACE(std::to_string(failing.size()) + " failing, jobs " + std::to_string(jobs));
             fs::remove_all(dir);
             fs::create_directories(dir);
             const std::vector<BatchEntry> entries = Entries(40, 3);
-            MarkerWorker worker{&entries, testCase.failing, {}, {}};
-
+            MarkerWorker worker{&entries, failing, {}, {}};
             std::vector<std::size_t> progress;
+            std::set<std::size_t> reported;
             const BatchReport report = RunBatch(
                 entries, [&](std::size_t index) { return worker(index); }, jobs,
-                [&](std::size_t finished) { progress.push_back(finished); });
+                [&](std::size_t finished, std::size_t index, const std::optional<EntryFailure>& failure) {
+                    progress.push_back(finished);
+                    EXPECT_EQ(failure.has_value(), index > 102 || failing.count(index) != 0) << index;
+                    reported.insert(index);
+                });
 
-            // What a sequential run leaves: for each output, the last entry that did not fail.
-            std::map<std::string, std::string> expectedFiles;
-            std::vector<BatchFailure> expectedFailures;
+            std::sort(worker.called.begin(), worker.called.end());
+            EXPECT_EQ(worker.called, (std::vector<std::size_t>{100, 101, 102}));
+            EXPECT_EQ(ReadFile(dir / "out0"), "100");
+            EXPECT_EQ(fs::exists(dir / "out1"), failing.count(101) == 0);
+            EXPECT_EQ(ReadFile(dir / "out2"), "102");
+            EXPECT_EQ(report.written, 3u - failing.size());
+            ASSERT_EQ(report.failures.size(), 37u + failing.size());
+            std::size_t k = 0;
             for (const BatchEntry& entry : entries) {
-                if (testCase.failing.count(entry.index) != 0)
-                    expectedFailures.push_back({entry.index, entry.sourcePath, ""});
-                else
-                    expectedFiles[entry.outputPath] = std::to_string(entry.index);
+                if (entry.index <= 102 && failing.count(entry.index) == 0)
+                    continue;
+                const BatchFailure& f = report.failures[k++];
+                EXPECT_EQ(f.index, entry.index);
+                EXPECT_EQ(f.sourcePath, entry.sourcePath);
+                if (entry.index <= 102) {
+                    EXPECT_EQ(f.failure.reason, "nie udało się " + std::to_string(entry.index));
+                } else {
+                    EXPECT_EQ(f.failure.reason, kSameOutputReason);
+                    EXPECT_EQ(f.failure.detail,
+                              entries[(entry.index - 100) % 3].sourcePath); // names the writer
+                    EXPECT_EQ(f.failure.cause, FailureCause::Input);
+                }
             }
-            for (std::size_t k = 0; k < 3; ++k) {
-                const std::string output = (dir / ("out" + std::to_string(k))).string();
-                if (expectedFiles.count(output) != 0)
-                    EXPECT_EQ(ReadFile(output), expectedFiles[output]) << output;
-                else
-                    EXPECT_FALSE(fs::exists(output)) << output;
-                const auto& writes = worker.writesPerOutput[output];
-                EXPECT_TRUE(std::is_sorted(writes.begin(), writes.end()))
-                    << "writes to one output out of order";
-            }
-
-            EXPECT_EQ(report.written, entries.size() - testCase.failing.size());
-            ASSERT_EQ(report.failures.size(), expectedFailures.size());
-            for (std::size_t i = 0; i < expectedFailures.size(); ++i) {
-                EXPECT_EQ(report.failures[i].index, expectedFailures[i].index);
-                EXPECT_EQ(report.failures[i].sourcePath, expectedFailures[i].sourcePath);
-                EXPECT_EQ(report.failures[i].reason,
-                          "nie udało się " + std::to_string(expectedFailures[i].index));
-            }
-
             std::vector<std::size_t> oneToN(entries.size());
             std::iota(oneToN.begin(), oneToN.end(), 1);
             EXPECT_EQ(progress, oneToN);
+            EXPECT_EQ(reported.size(), entries.size());
         }
+    }
+}
+
+// A name that leads out of the output folder (an affix with a '/') is refused; without a folder nothing is
+// checked.
+TEST_F(BatchEngineTest, ANewFileOutsideItsOutputFolderIsRefused) {
+    const std::string folder = dir.string() + "/out/";
+    const std::vector<BatchEntry> entries = {
+        {0, "/in/a.jpg", folder + "a_n.jpg", folder},
+        {1, "/in/b.jpg", folder + "../b.jpg", folder},
+        {2, "/in/c.jpg", folder + "sub/c.jpg", folder},
+        {3, "/in/d.jpg", dir.string() + "/elsewhere/d.jpg", folder},
+        {4, "/in/e.jpg", folder + "..", folder},
+        {5, "/in/f.jpg", dir.string() + "/any/f.jpg", ""},
+    };
+    const std::vector<std::optional<EntryFailure>> plan = PlanBatch(entries);
+    ASSERT_EQ(plan.size(), entries.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const bool outside = i >= 1 && i <= 4;
+        EXPECT_EQ(plan[i], outside ? std::optional(EntryFailure{kOutsideOutputFolderReason}) : std::nullopt)
+            << entries[i].outputPath;
     }
 }
 
@@ -160,7 +172,7 @@ TEST_F(BatchEngineTest, NeverWritesOntoASourceOfTheList) {
     std::mutex mutex;
     const BatchReport report = RunBatch(
         entries,
-        [&](std::size_t index) -> std::optional<std::string> {
+        [&](std::size_t index) -> std::optional<EntryFailure> {
             std::lock_guard lock(mutex);
             called.insert(index);
             return std::nullopt;
@@ -172,7 +184,7 @@ TEST_F(BatchEngineTest, NeverWritesOntoASourceOfTheList) {
     ASSERT_EQ(report.failures.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(report.failures[i].index, 101 + i);
-        EXPECT_EQ(report.failures[i].reason, kOutputIsSourceReason);
+        EXPECT_EQ(report.failures[i].failure.reason, kOutputIsSourceReason);
     }
     EXPECT_EQ(ReadFile(source0), "source 0");
 }
@@ -181,7 +193,7 @@ TEST_F(BatchEngineTest, AnExceptionFromTheWorkerIsThatEntrysFailure) {
     const std::vector<BatchEntry> entries = Entries(6, 6);
     const BatchReport report = RunBatch(
         entries,
-        [](std::size_t index) -> std::optional<std::string> {
+        [](std::size_t index) -> std::optional<EntryFailure> {
             if (index == 102)
                 throw std::runtime_error("zepsuty plik");
             if (index == 104)
@@ -191,9 +203,10 @@ TEST_F(BatchEngineTest, AnExceptionFromTheWorkerIsThatEntrysFailure) {
         3);
     EXPECT_EQ(report.written, 4u);
     ASSERT_EQ(report.failures.size(), 2u);
-    EXPECT_EQ(report.failures[0].reason, "zepsuty plik");
+    EXPECT_EQ(report.failures[0].failure.reason, "zepsuty plik");
+    EXPECT_EQ(report.failures[0].failure.cause, FailureCause::Input);
     EXPECT_EQ(report.failures[1].index, 104u);
-    EXPECT_FALSE(report.failures[1].reason.empty());
+    EXPECT_FALSE(report.failures[1].failure.reason.empty());
 }
 
 TEST_F(BatchEngineTest, LibvipsRunsSingleThreadedOnlyWhileAParallelRunLasts) {
@@ -204,7 +217,7 @@ TEST_F(BatchEngineTest, LibvipsRunsSingleThreadedOnlyWhileAParallelRunLasts) {
         std::atomic<int> seenWrong{0};
         RunBatch(
             entries,
-            [&](std::size_t) -> std::optional<std::string> {
+            [&](std::size_t) -> std::optional<EntryFailure> {
                 if (vips_concurrency_get() != (jobs == 1 ? 3 : 1))
                     ++seenWrong;
                 return std::nullopt;
@@ -225,13 +238,13 @@ TEST_F(BatchEngineTest, ARunOnItsOwnThreadCanBeWatchedWithoutBlocking) {
 
     BatchRun run(
         entries,
-        [opened](std::size_t index) -> std::optional<std::string> {
+        [opened](std::size_t index) -> std::optional<EntryFailure> {
             if (index == 104)
                 opened.wait();
-            return index == 101 ? std::optional<std::string>("brak pliku") : std::nullopt;
+            return index == 101 ? std::optional<EntryFailure>(EntryFailure{"brak pliku"}) : std::nullopt;
         },
         2,
-        [&](std::size_t) {
+        [&](std::size_t, std::size_t, const std::optional<EntryFailure>&) {
             if (std::this_thread::get_id() == caller)
                 progressOnCaller = true;
         });
@@ -270,7 +283,7 @@ TEST_F(BatchEngineTest, LargeProgressiveJpegsWaitForTheMemoryBudget) {
         int most = 0;
         RunBatch(
             entries,
-            [&](std::size_t) -> std::optional<std::string> {
+            [&](std::size_t) -> std::optional<EntryFailure> {
                 std::unique_lock lock(mutex);
                 most = std::max(most, ++inFlight);
                 changed.notify_all();
@@ -313,12 +326,13 @@ TEST(BatchMemoryBudget, ReadsMemAvailableFromMeminfo) {
 TEST_F(BatchEngineTest, AnEmptyListFinishesAtOnce) {
     bool called = false;
     const BatchReport report = RunBatch(
-        {}, [](std::size_t) { return std::optional<std::string>(); }, 4, [&](std::size_t) { called = true; });
+        {}, [](std::size_t) { return std::optional<EntryFailure>(); }, 4,
+        [&](std::size_t, std::size_t, const std::optional<EntryFailure>&) { called = true; });
     EXPECT_EQ(report.written, 0u);
     EXPECT_TRUE(report.failures.empty());
     EXPECT_FALSE(called);
     BatchRun run(
-        {}, [](std::size_t) { return std::optional<std::string>(); }, 0);
+        {}, [](std::size_t) { return std::optional<EntryFailure>(); }, 0);
     EXPECT_TRUE(run.Report().failures.empty());
 }
 
@@ -326,10 +340,13 @@ TEST(BatchFailureMessage, NamesTheFirstFailuresAndCountsTheRest) {
     BatchReport report;
     report.written = 5;
     EXPECT_EQ(FormatBatchFailures(report), "");
-    report.failures = {
-        {0, "/a/1.jpg", "brak pliku"}, {3, "/a/2.jpg", "zły rozmiar"}, {4, "/a/3.jpg", "zapis"}};
+    report.failures = {{0, "/a/1.jpg", {"brak pliku"}},
+                       {3, "/a/2.jpg", {"zły rozmiar"}},
+                       {4, "/a/3.jpg", {kSameOutputReason, "/b/3.jpg"}}};
+    // The window shows the reason in Polish, and the detail (the photo that writes the file) after it.
     EXPECT_EQ(FormatBatchFailures(report), "Nie udało się zapisać zdjęć: 3 z 8.\n"
-                                           "\n/a/1.jpg: brak pliku\n/a/2.jpg: zły rozmiar\n/a/3.jpg: zapis");
+                                           "\n/a/1.jpg: brak pliku\n/a/2.jpg: zły rozmiar\n/a/3.jpg: " +
+                                               Polish(kSameOutputReason) + ": /b/3.jpg");
     EXPECT_EQ(FormatBatchFailures(report, 3), FormatBatchFailures(report));
     EXPECT_EQ(FormatBatchFailures(report, 2),
               "Nie udało się zapisać zdjęć: 3 z 8.\n"

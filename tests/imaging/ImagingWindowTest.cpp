@@ -2,6 +2,7 @@
 #include "app/PreviewImage.h"
 #include "app/RadioGroup.h"
 #include "app/TForm1.h"
+#include "i18n/Translation.h"
 #include "imaging/OutputWriter.h"
 #include "imaging/PhotoJob.h"
 #include "imaging/TForm5.h"
@@ -524,6 +525,61 @@ private Q_SLOTS:
         form->BitBtn6Click();
         QVERIFY(QFile::exists(Path("a_n.jpg")));
         QVERIFY(catcher.boxes.isEmpty());
+        VerifyRestored();
+    }
+
+    // One name in two folders, and two formats of one name: the first photo writes the new file, the later
+    // ones fail and are listed at the end with the photo that writes it.
+    void batchNeverLetsALaterPhotoReplaceAnEarlierOnesFile() {
+        QVERIFY(QDir(dir->path()).mkpath("in/a"));
+        QVERIFY(QDir(dir->path()).mkpath("in/b"));
+        QVERIFY(QDir(dir->path()).mkdir("out"));
+        WritePhoto(Path("in/a/IMG.png"), 6, 4);
+        WritePhoto(Path("in/b/IMG.png"), 4, 6);
+        WritePhoto(Path("in/a/IMG.gif"), 4, 4, zorvanta::OutputFormat::Gif);
+        AddEntry(Path("in/a/IMG.png"), 6, 4, 3, 2);
+        AddEntry(Path("in/b/IMG.png"), 4, 6, 2, 3);
+        AddEntry(Path("in/a/IMG.gif"), 4, 4, 2, 2);
+        form->Edit5->setText(Path("out") + "/");
+        BoxCatcher catcher;
+        form->BitBtn6Click();
+
+        QCOMPARE(QDir(Path("out")).entryList(QDir::Files), QStringList{"IMG_n.jpg"});
+        const zorvanta::ImageHeader written = zorvanta::ReadImageHeader(Path("out/IMG_n.jpg").toStdString());
+        QCOMPARE(QSize(written.width, written.height), QSize(3, 2));
+        QCOMPARE(catcher.boxes.size(), 1);
+        const QStringList lines = catcher.boxes.front().text.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith(QString::fromUtf8("Nie udało się zapisać zdjęć: 2 z 3.")),
+                 qPrintable(lines[0]));
+        for (const QString& later : {Path("in/b/IMG.png"), Path("in/a/IMG.gif")}) {
+            const QString line = lines[later == Path("in/b/IMG.png") ? 1 : 2];
+            QVERIFY2(line.startsWith(later + ": "), qPrintable(line));
+            QVERIFY2(line.endsWith(": " + Path("in/a/IMG.png")), qPrintable(line));
+        }
+        VerifyRestored();
+    }
+
+    // An affix with a '/' would put the new files elsewhere: every photo fails, nothing is written outside
+    // the output folder.
+    void batchWritesNothingOutsideTheOutputFolder() {
+        QVERIFY(QDir(dir->path()).mkdir("out"));
+        WritePhoto(Path("a.png"));
+        AddEntry(Path("a.png"), 4, 2, 2, 1);
+        form->Edit5->setText(Path("out") + "/");
+        form->Edit6->setText("../");
+        form->RadioGroup2->SetItemIndex(1); // at the start: "out/../a.jpg"
+        BoxCatcher catcher;
+        form->BitBtn6Click();
+
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 (QStringList{"a.png", "out"}));
+        QVERIFY(QDir(Path("out")).isEmpty());
+        QCOMPARE(catcher.boxes.size(), 1);
+        QVERIFY2(catcher.boxes.front().text.contains(
+                     Path("a.png") + ": " +
+                     QString::fromStdString(zorvanta::Polish(zorvanta::kOutsideOutputFolderReason))),
+                 qPrintable(catcher.boxes.front().text));
         VerifyRestored();
     }
 

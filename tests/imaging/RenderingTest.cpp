@@ -398,12 +398,12 @@ TEST(PhotoJob, RendersAndWritesButNeverOverTheSource) {
 
     job.outputPath = folder / "./photo.png";
     job.format = OutputFormat::Png;
-    EXPECT_EQ(RenderAndWrite(job), "plik wynikowy byłby plikiem źródłowym");
+    EXPECT_EQ(RenderAndWrite(job), (EntryFailure{"plik wynikowy byłby plikiem źródłowym"}));
     EXPECT_EQ(ReadBytes(source), original);
 
     job.render.sourcePath = folder / "missing.png";
     job.outputPath = folder / "missing_n.png";
-    EXPECT_EQ(RenderAndWrite(job), "plik nie istnieje");
+    EXPECT_EQ(RenderAndWrite(job), (EntryFailure{"plik nie istnieje"})); // the input's fault
     EXPECT_FALSE(std::filesystem::exists(job.outputPath));
     EXPECT_EQ(ReadImageHeader(job.render.sourcePath).status, Status::FileNotFound);
 }

@@ -48,7 +48,7 @@ struct FaultBatch {
         }
     }
 
-    std::optional<std::string> Write(std::size_t i) const {
+    std::optional<EntryFailure> Write(std::size_t i) const {
         return RenderAndWrite({{entries[i].sourcePath, sides[i], sides[i], ScalingMethod::Nearest, false},
                                entries[i].outputPath,
                                OutputFormat::Png,
@@ -56,14 +56,14 @@ struct FaultBatch {
     }
 
     // Checks the outcome against the files: an entry is in the report exactly when its earlier file is still
-    // there unchanged; a written one is its new picture; nothing else is in the folder. Returns the reasons
+    // there unchanged; a written one is its new picture; nothing else is in the folder. Returns the failures
     // of the failed entries.
-    std::vector<std::string> Check(const BatchReport& report, const std::string& out) const {
+    std::vector<EntryFailure> Check(const BatchReport& report, const std::string& out) const {
         std::set<std::size_t> failed;
-        std::vector<std::string> reasons;
+        std::vector<EntryFailure> reasons;
         for (const BatchFailure& f : report.failures) {
             failed.insert(f.index);
-            reasons.push_back(f.reason);
+            reasons.push_back(f.failure);
             EXPECT_EQ(f.sourcePath, entries[f.index].sourcePath);
         }
         EXPECT_EQ(report.written + report.failures.size(), entries.size());
@@ -102,8 +102,8 @@ TEST(BatchFaults, ReadOnlyOutputFolderFailsEveryPhotoAndKeepsTheEarlierFiles) {
         const BatchReport report = RunBatch(
             batch.entries, [&](std::size_t i) { return batch.Write(i); }, jobs);
         EXPECT_EQ(report.written, 0u);
-        for (const std::string& reason : batch.Check(report, out.Path().string()))
-            EXPECT_EQ(reason, "brak uprawnień do zapisu pliku wynikowego");
+        for (const EntryFailure& failure : batch.Check(report, out.Path().string()))
+            EXPECT_EQ(failure, (EntryFailure{"brak uprawnień do zapisu pliku wynikowego"}));
     }
 }
 
@@ -124,7 +124,7 @@ TEST(BatchFaults, OutputFolderDeletedWhileTheBatchRuns) {
     ASSERT_EQ(report.failures.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(report.failures[k].index, k + 2);
-        EXPECT_EQ(report.failures[k].reason, "folder wynikowy nie istnieje");
+        EXPECT_EQ(report.failures[k].failure.reason, "folder wynikowy nie istnieje");
     }
     EXPECT_FALSE(fs::exists(out)); // nothing recreated it
 }
@@ -144,8 +144,10 @@ TEST(BatchFaults, FullDiscFailsOnlyThePhotosThatDidNotFit) {
     limit.reset();
     EXPECT_GE(report.written, 1u);
     EXPECT_GE(report.failures.size(), mounted ? 1u : 3u);
-    for (const std::string& reason : batch.Check(report, out.Path().string()))
-        EXPECT_EQ(reason, mounted ? "brak miejsca na dysku" : "file too large");
+    // A full disc is the machine's fault: another machine may write the photo.
+    for (const EntryFailure& failure : batch.Check(report, out.Path().string()))
+        EXPECT_EQ(failure, (EntryFailure{mounted ? "brak miejsca na dysku" : "file too large", "",
+                                         FailureCause::Machine}));
 }
 
 TEST(BatchFaults, SourceDeletedAfterItWasAdded) {
@@ -165,8 +167,8 @@ TEST(BatchFaults, SourceDeletedAfterItWasAdded) {
     ASSERT_EQ(report.failures.size(), 2u);
     EXPECT_EQ(report.failures[0].index, 1u);
     EXPECT_EQ(report.failures[1].index, 3u);
-    for (const std::string& reason : batch.Check(report, out.Path().string()))
-        EXPECT_EQ(reason, "plik nie istnieje");
+    for (const EntryFailure& failure : batch.Check(report, out.Path().string()))
+        EXPECT_EQ(failure, (EntryFailure{"plik nie istnieje"}));
 }
 
 } // namespace

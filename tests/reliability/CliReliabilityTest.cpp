@@ -168,7 +168,7 @@ TEST(CliReliability, FullDisc) {
     // Each copy is about 48 KiB: the tmpfs takes one at most; a 4 KiB file size limit takes none.
     RUN_CLI_OR_SKIP(run, arguments, kTimeBound, mounted ? 0 : 4096);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 75) << run.output; // the machine's fault: a run elsewhere may succeed
     int failed = 0;
     for (std::size_t i = 0; i < photos.size(); ++i) {
         const std::string output = out / ("photo" + std::to_string(i) + "_n.png");

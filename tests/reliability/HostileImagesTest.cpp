@@ -84,9 +84,9 @@ TEST_F(HostileImages, EveryFormatWritesWhatReadsAndLeavesNothingOfWhatFails) {
                                output,
                                format,
                                90};
-            const std::optional<std::string> failure = RenderAndWrite(job);
+            const std::optional<EntryFailure> failure = RenderAndWrite(job);
             const std::string what = f.name + " as " + std::string(FormatExtension(format));
-            EXPECT_EQ(!failure, f.renders) << what << ": " << failure.value_or("");
+            EXPECT_EQ(!failure, f.renders) << what << ": " << (failure ? failure->reason : "");
             if (!f.renders) {
                 EXPECT_FALSE(std::filesystem::exists(output)) << what;
                 continue;
@@ -128,7 +128,8 @@ TEST_F(HostileImages, OneBatchReportsExactlyTheBrokenPhotosAndWritesTheRest) {
     std::set<std::string> failed;
     for (const BatchFailure& failure : report.failures) {
         failed.insert(failure.sourcePath);
-        EXPECT_FALSE(failure.reason.empty());
+        EXPECT_FALSE(failure.failure.reason.empty());
+        EXPECT_EQ(failure.failure.cause, FailureCause::Input) << failure.sourcePath; // a broken photo's own
     }
     EXPECT_EQ(failed, broken);
     EXPECT_EQ(report.written, fixtures.size() - broken.size());
