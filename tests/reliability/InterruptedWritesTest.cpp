@@ -52,7 +52,7 @@ TEST(InterruptedWrites, FileSizeLimitFailsOnlyTheFilesAboveIt) {
                                       kTimeBound, 16 * 1024, kEnglish);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.signal, 0) << "ended by " << strsignal(run.signal) << "\n" << run.output;
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 75) << run.output; // a limit of the machine: another machine may write it
     EXPECT_NE(run.output.find("zorvanta-cli: " + large + ": file too large"), std::string::npos)
         << run.output;
     EXPECT_EQ(ReadText(out / "large_n.png"), "earlier");
