@@ -185,6 +185,7 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::Terminate() {
+    terminateRequested_ = true;
     // exit(), not quit(): quit() would close the windows first and so run FormClose.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
