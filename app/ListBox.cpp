@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr QRgb EmptyListHintColour = 0x808080; // grey, quiet on the list's near-white background
+constexpr QRgb EmptyListHintColour = 0x666666; // grey, quiet on the list's near-white background yet 5.7:1
 constexpr int EmptyListHintMargin = 8;
 // The three ways to add photos: dropping them, the list's right-click menu and Insert.
 const char* const EmptyListHint = "Upuść tu zdjęcia lub katalogi,\n"

@@ -6,6 +6,7 @@
 #include "app/ProgramConstants.h"
 #include "app/RadioGroup.h"
 #include "app/ZorvantaApplication.h"
+#include "i18n/Translation.h"
 #include "photolist/PathTextWindow.h"
 #include "photolist/PhotoListWindow.h"
 
@@ -42,6 +43,7 @@ namespace {
 constexpr quint32 ListColour = 0x00FDFFFD;
 constexpr quint32 CyanField = 0x00FFFFF4;
 constexpr quint32 PinkField = 0x00F2F2FF;
+constexpr quint32 DisabledFieldText = 0x005F5F5F; // 5.8:1 on the pink, 6.3:1 on the cyan
 
 constexpr int ListPaneWidth = 426;
 constexpr int DividerWidth = 3;
@@ -86,10 +88,17 @@ void Place(QWidget* parent, std::initializer_list<Placement> placements) {
     }
 }
 
-void SetBaseColour(QWidget* widget, quint32 bbggrr) {
+// A designed field colour with text that reads on it whatever the desktop's palette (a dark theme's light
+// text would all but vanish on these light colours): black, and for a disabled field a grey that still
+// keeps 4.5:1 on both field colours.
+void SetFieldColours(QWidget* widget, quint32 bbggrr) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, ColorFromBgr(bbggrr));
-    palette.setColor(QPalette::Button, ColorFromBgr(bbggrr));
+    for (QPalette::ColorRole ground : {QPalette::Base, QPalette::Button})
+        palette.setColor(ground, ColorFromBgr(bbggrr));
+    for (QPalette::ColorRole text : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
+        palette.setColor(text, Qt::black);
+        palette.setColor(QPalette::Disabled, text, ColorFromBgr(DisabledFieldText));
+    }
     widget->setPalette(palette);
 }
 
@@ -102,7 +111,7 @@ void SetBackground(QWidget* widget, const QColor& colour) {
 
 QLineEdit* MakeEdit(const QString& text, quint32 colour, const QString& hint) {
     auto* edit = new QLineEdit(text);
-    SetBaseColour(edit, colour);
+    SetFieldColours(edit, colour);
     edit->setToolTip(hint);
     return edit;
 }
@@ -140,6 +149,46 @@ public:
 private:
     std::function<void(QPainter*, const QStyleOptionViewItem&, int)> draw_;
 };
+
+// A label's caption as a name: without its closing colon and spaces ("Szer :" gives "Szer").
+QString CaptionName(const QLabel* label) {
+    QString caption = label->text();
+    while (caption.endsWith(u' ') || caption.endsWith(u':'))
+        caption.chop(1);
+    return caption;
+}
+
+// Screen readers name each input control after the caption a sighted user reads for it; no visible text
+// changes. A label becomes its control's label for the reader as well (on Linux Qt names a combo box by its
+// value and says what it is through that relation alone); the two width and the two height fields add the
+// size mode they belong to, so that each is told apart; the controls without a label take their hint or a
+// name of their own.
+void NameInputControls(TForm1* form) {
+    struct Labelled {
+        QWidget* control;
+        QLabel* label;
+        const QRadioButton* sizeMode;
+    };
+    const Labelled labelled[] = {
+        {form->Edit1, form->Label1, form->RadioButton1},
+        {form->Edit2, form->Label2, form->RadioButton1},
+        {form->Edit3, form->Label7, form->RadioButton2},
+        {form->Edit7, form->Label8, form->RadioButton2},
+        {form->ComboBox1, form->Label3, nullptr},
+        {form->UpDown4, form->Label9, nullptr},
+        {form->Edit6, form->Label5, nullptr},
+        {form->Edit5, form->Label4, nullptr},
+    };
+    for (const Labelled& l : labelled) {
+        l.label->setBuddy(l.control);
+        QString name = CaptionName(l.label);
+        if (l.sizeMode)
+            name += QStringLiteral(" (") + l.sizeMode->text() + QLatin1Char(')');
+        l.control->setAccessibleName(name);
+    }
+    form->BitBtn5->setAccessibleName(form->BitBtn5->toolTip());
+    form->LListBox1->setAccessibleName(QString::fromStdString(zorvanta::Polish(N_("Photo list"))));
+}
 
 } // namespace
 
@@ -185,6 +234,7 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::Terminate() {
+    terminateRequested_ = true;
     // exit(), not quit(): quit() would close the windows first and so run FormClose.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
@@ -248,6 +298,7 @@ void TForm1::BuildDesign() {
     PageControl1->setCurrentIndex(0);
     BuildResizeTab();
     BuildOutputTab();
+    NameInputControls(this);
     BitBtn6 = new QPushButton(SvgIcon(QStringLiteral(":/icons/diskette.svg"), {16, 32},
                                       QStringLiteral(":/icons/diskette-disabled.svg")),
                               Text("Utwórz zdjęcia"), Panel5);
@@ -397,14 +448,14 @@ void TForm1::BuildOutputTab() {
     ComboBox1->addItems(
         {QStringLiteral("JPG"), QStringLiteral("BMP"), QStringLiteral("PNG"), QStringLiteral("GIF")});
     ComboBox1->setCurrentIndex(0);
-    SetBaseColour(ComboBox1, CyanField);
+    SetFieldColours(ComboBox1, CyanField);
     UpDown4 = new QSpinBox;
     UpDown4->setRange(1, 100);
     UpDown4->setSingleStep(1);
     UpDown4->setWrapping(false);
     UpDown4->setValue(90);
     UpDown4->setToolTip(Text("Jakość pliku JPG"));
-    SetBaseColour(UpDown4, PinkField);
+    SetFieldColours(UpDown4, PinkField);
     Edit4 = UpDown4;
     Edit6 = MakeEdit(QStringLiteral("_n"), CyanField, {});
     RadioGroup2 = new RadioGroup(Text("Pozycja dopisu :"), {Text("Na końcu"), Text("Na początku")}, 2);

@@ -165,6 +165,9 @@ public:
     int FindEncoderByMime(const QString& mimeType, zorvanta::Clsid* classId);
     void ReadSettings();  // FormCreate, step 3
     void WriteSettings(); // FormClose
+    // Adds the paths named on the command line as a drop of them does (HandleDroppedFiles), once the event
+    // loop runs: after the update check, and not at all when that check has ended the program.
+    void AddPathsAtStart(const QStringList& paths);
 
     // Whether photos are being added (a later add started meanwhile is refused).
     bool AddingPhotos() const;
@@ -199,7 +202,8 @@ private:
     void CollapseListPaneIfNarrow();
     void LayOutPreviewPane();
     // Asks the event loop to end once it runs (the queued quit of the update check); no window is closed.
-    static void Terminate();
+    void Terminate();
+    bool terminateRequested_ = false; // the event loop ends as soon as it runs
 };
 
 // The one main window while it exists.

@@ -3,6 +3,8 @@
 #   lib/zorvanta/update.dll            the program's own library folder, found from bin/ as ../lib/zorvanta
 #   lib/zorvanta/zorvanta-update-check the caller that runs the updater library in a process of its own
 #   share/applications/zorvanta.desktop
+#   share/kio/servicemenus/zorvanta-resize.desktop, share/nemo/actions/zorvanta-resize.nemo_action
+#                                      the file managers' context-menu action "Zmień rozmiar zdjęć"
 #   share/icons/hicolor/{scalable,16x16..256x256}/apps/zorvanta.{svg,png}
 #   share/doc/zorvanta/{copyright,changelog.gz}, share/man/man1/{zorvanta,zorvanta-cli}.1.gz
 # The folder names are fixed (not GNUInstallDirs' multiarch ones) because the program finds its library
@@ -39,6 +41,8 @@ if(ZORVANTA_BUILD_GUI)
   install(DIRECTORY ${icon_dir} DESTINATION share/icons)
   install(FILES resources/zorvanta.svg DESTINATION share/icons/hicolor/scalable/apps)
   install(FILES packaging/zorvanta.desktop DESTINATION share/applications)
+  install(FILES packaging/zorvanta-resize.desktop DESTINATION share/kio/servicemenus COMPONENT gui)
+  install(FILES packaging/zorvanta-resize.nemo_action DESTINATION share/nemo/actions COMPONENT gui)
 
   # Debian keeps changelogs and manual pages compressed, without a time stamp in the gzip header.
   set(gz_files)

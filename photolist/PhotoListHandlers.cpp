@@ -100,6 +100,20 @@ void TForm1::HandleDroppedFiles(const QStringList& paths) {
     AddPendingPhotos();
 }
 
+void TForm1::AddPathsAtStart(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    // Queued, so that the window is up first. A quit queued by the update check ends the loop only after
+    // every call queued with it has run: this add (perhaps a long walk) must then not start at all.
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            if (!terminateRequested_)
+                HandleDroppedFiles(paths);
+        },
+        Qt::QueuedConnection);
+}
+
 void TForm1::ScanFolder(const QString& folder) {
     std::vector<std::string> found;
     zorvanta::ScanFolder(PathBytes(folder), found);

@@ -14,7 +14,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "$*" >&2; exit 1; }
 for f in bin/zorvanta bin/zorvanta-cli lib/zorvanta/zorvanta-update-check; do [[ -x $prefix/$f ]] || fail "missing $f"; done
-for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/icons/hicolor/scalable/apps/zorvanta.svg \
+for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/kio/servicemenus/zorvanta-resize.desktop \
+  share/nemo/actions/zorvanta-resize.nemo_action share/icons/hicolor/scalable/apps/zorvanta.svg \
   share/doc/zorvanta/copyright share/doc/zorvanta/changelog.gz share/man/man1/zorvanta.1.gz \
   share/man/man1/zorvanta-cli.1.gz; do
   [[ -f $prefix/$f ]] || fail "missing $f"
