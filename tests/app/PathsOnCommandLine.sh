@@ -15,7 +15,7 @@ mkdir "$scratch/bin"
 cp "$program" "$scratch/bin/zorvanta" # settings beside it, never in the build
 fail() { echo "$*" >&2; exit 1; }
 
-# Photos whose orientation tells them apart (the same output name; the later one in the list stays).
+# Photos whose orientation tells them apart (the same output name; the first one in the list writes it).
 photo() { convert -size "$1" xc:steelblue "$2"; }
 
 # Waits for the main window; sets $window and, when the program is not our child, $pid.
@@ -57,11 +57,19 @@ close_window() {
   fail "the program did not end after its window was closed"
 }
 
-# The later of x.png (wide) and x.jpg (tall) wrote x_n.jpg.
-expect_tall() {
-  local size
+# The first of x.png (wide) and x.jpg (tall) wrote x_n.jpg; the later one fails, and the end-of-run
+# warning that lists it is closed (its only button is OK).
+expect_wide() {
+  local size warning
   size=$(identify -format '%wx%h' "$1")
-  (( ${size%x*} < ${size#*x} )) || fail "$1 is $size: not the later, tall photo's copy (list order lost)"
+  (( ${size%x*} > ${size#*x} )) || fail "$1 is $size: not the first, wide photo's copy (list order lost)"
+  for _ in $(seq 50); do
+    warning=$(xdotool search --name '^Ostrzeżenie$' 2>/dev/null | head -n1 || true)
+    [[ -n $warning ]] && break
+    sleep 0.2
+  done
+  [[ -n $warning ]] || fail "no end-of-run warning naming the later photo of the same new file"
+  "$closer" "$warning"
 }
 
 # --- From a terminal: relative paths, a folder, a file URI, Qt's options with their values, and "--". ---
@@ -86,9 +94,8 @@ echo "no photo" >"$in/notes.jpg"
 pid=$!
 wait_for_window
 create_until "$in" "a b_n.jpg" "zdj"$'\xea'"cie_n.jpg" c_n.jpg d_n.jpg x_n.jpg -x_n.jpg
-sleep 1 # the batch may still rewrite x_n.jpg
+expect_wide "$in/x_n.jpg"
 close_window
-expect_tall "$in/x_n.jpg"
 for absent in f_n.jpg g_n.jpg -y_n.jpg notes_n.jpg; do
   [[ ! -e $in/$absent ]] || fail "$absent written: a path that should have been left out was added"
 done
@@ -105,7 +112,6 @@ PATH=$scratch/bin:$PATH gio launch "$desktopEntry" "$open/x.png" "$open/it's \"q
 pid=
 wait_for_window
 create_until "$open" x_n.jpg "it's \"quoted\" \$HOME_n.jpg"
-sleep 1
+expect_wide "$open/x_n.jpg"
 close_window
-expect_tall "$open/x_n.jpg"
 echo "desktop entry: the files and the folder given by GIO are in the list, in order"
