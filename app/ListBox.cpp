@@ -26,6 +26,8 @@ const char* const EmptyListHint = "Upuść tu zdjęcia lub katalogi,\n"
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
     // One scroll step per row, as the designed list scrolls: the scroll bar's value is the first visible row.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Rows span the list's width: there is nothing to scroll sideways, and the header above never scrolls.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The hint goes as the first entry comes and comes back with an empty list, wherever it stood.
     auto repaintIfHintChanges = [this] {
         if (hintPainted_ != (count() == 0))

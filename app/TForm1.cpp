@@ -133,8 +133,10 @@ public:
         draw_(painter, row, index.row());
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), ListRowHeight};
+    // No width of its own: the list draws every row across its whole width, so no row is ever wider than
+    // the list (a width taken before the vertical scroll bar came would make the list scroll sideways).
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {0, ListRowHeight};
     }
 
 private:

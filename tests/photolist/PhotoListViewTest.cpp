@@ -13,7 +13,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -262,6 +264,41 @@ private Q_SLOTS:
         QCOMPARE(Paths(sorted).last(), QStringLiteral("/p/179.jpg"));
         QCOMPARE(sorted.top, 25);
         QCOMPARE(sorted.focused, 30);
+    }
+
+    // Photos dropped at once into the window of its designed size: the vertical scroll bar comes, the rows
+    // stay the list's width, nothing scrolls sideways, and a recalculation keeps the first visible row, so a
+    // click after it lands on the entry it landed on before.
+    void rowsNeverScrollSideways() {
+        QTemporaryDir dir;
+        QStringList photos;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (int i = 0; i < 20; ++i) {
+            photos << dir.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(picture.save(photos.last(), "PNG"));
+        }
+        form->HandleDroppedFiles(photos);
+        QCOMPARE(form->LListBox1->count(), 20);
+        QCoreApplication::processEvents();
+        ListBox* list = form->LListBox1;
+        QScrollBar* vertical = list->verticalScrollBar();
+        QVERIFY(vertical->isVisible());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(list->visualItemRect(list->item(0)).width(), list->viewport()->width());
+
+        vertical->setValue(vertical->maximum());
+        const int top = list->TopIndex();
+        QVERIFY(top > 0);
+        const QPoint place(30, 5 * 18 + 9);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place);
+        const int clicked = list->currentRow();
+        form->RecalculateSizes();
+        QCoreApplication::processEvents();
+        QCOMPARE(list->TopIndex(), top);
+        QCOMPARE(list->indexAt(place).row(), clicked);
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
     }
 
     void moves_data() {
