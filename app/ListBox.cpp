@@ -34,6 +34,13 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
             viewport()->update();
     };
     connect(model(), &QAbstractItemModel::rowsInserted, this, repaintIfHintChanges);
+    // A list that gets its first entries has its focus on the first one, as the designed list box has: that
+    // row shows the focus rectangle, and the arrow keys go on from it.
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QListWidget::model()->index(0, 0),
+                                              QItemSelectionModel::NoUpdate);
+    });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, repaintIfHintChanges);
     connect(model(), &QAbstractItemModel::modelReset, this, repaintIfHintChanges);
 }

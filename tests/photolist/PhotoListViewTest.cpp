@@ -301,6 +301,55 @@ private Q_SLOTS:
         QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
     }
 
+    // The focused row carries a dotted focus rectangle while the list has the keyboard focus, however the
+    // row became the focused one: a click, Ctrl+Down (which moves the focus and leaves the selection), a
+    // Shift+click or a drag. Selection alone draws none.
+    void focusedRowShowsTheFocusRectangle() {
+        ListBox* list = form->LListBox1;
+        list->setFocus();
+        // The rows whose left and right edges are dotted in near-black.
+        auto framedRows = [&] {
+            const QImage shot = Shot();
+            QList<int> rows;
+            for (int row = 0; row < list->count(); ++row) {
+                int dark = 0;
+                for (int y = row * 18; y < row * 18 + 18; ++y)
+                    for (int x : {0, shot.width() - 1})
+                        dark += shot.pixelColor(x, y).lightness() < 60;
+                if (dark >= 12)
+                    rows << row;
+            }
+            return rows;
+        };
+        // Entries added to the empty list (as a drop adds them): the focus is on the first, and Down goes on
+        // from there.
+        for (const char* path : {"/a/0.jpg", "/a/1.jpg", "/a/2.jpg", "/a/3.jpg", "/a/4.jpg", "/a/5.jpg"})
+            list->addItem(QString::fromStdString(Record(path)));
+        QCOMPARE(framedRows(), QList<int>{0});
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(framedRows(), QList<int>{1});
+
+        QWidget* rows = list->viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 2 * 18 + 9));
+        QCOMPARE(framedRows(), QList<int>{2});
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 18 + 9));
+        QCOMPARE(framedRows(), QList<int>{1});
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(Marked(list->ListState()), QList<int>{1});
+        QCOMPARE(framedRows(), QList<int>{2});
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 4 * 18 + 9));
+        QCOMPARE(framedRows(), QList<int>{4});
+        QTest::mousePress(rows, Qt::LeftButton, {}, QPoint(20, 9));
+        QTest::mouseMove(rows, QPoint(20, 3 * 18 + 9));
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(20, 3 * 18 + 9));
+        QCOMPARE(list->currentRow(), 3);
+        QCOMPARE(framedRows(), QList<int>{3});
+        form->Edit1->setFocus();
+        QCOMPARE(framedRows(), QList<int>{});
+    }
+
     void moves_data() {
         QTest::addColumn<bool>("up");
         QTest::addColumn<int>("entries");
