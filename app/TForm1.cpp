@@ -629,11 +629,12 @@ bool TForm1::LongOperationRunning() const {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // The disabled window accepts no user command, and none of the long operations can be cancelled: the
-    // window stays and its settings are written only by a close that is accepted.
-    if (LongOperationRunning()) {
-        event->ignore();
+    // window stays and its settings are written only by a close that is accepted. A settings file that
+    // can't be written stops the close too: its error reaches the error box, and the window stays open with
+    // its list until a close writes the file.
+    event->ignore();
+    if (LongOperationRunning())
         return;
-    }
     Route("FormClose", [this] { FormClose(); });
     QWidget::closeEvent(event);
 }

@@ -607,6 +607,35 @@ private Q_SLOTS:
         QFile::remove(settings);
     }
 
+    // A close whose settings file can't be written does not complete: the error box names the file, and the
+    // window stays open with its list. Once the file can be written, the next close writes it and closes.
+    void unwritableSettingsFileKeepsTheWindowOpen() {
+        const QString settings = QString::fromStdString(zorvanta::WindowSettingsPath());
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Look]\nTop=10\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        form->LListBox1->addItem(QStringLiteral("<n>/a/b.jpg</n><w>8</w><h>6</h><nw>8</nw><nh>6</nh>"));
+
+        BoxCatcher catcher;
+        catcher.Arm();
+        QVERIFY(!form->close());
+        QVERIFY(catcher.seen);
+        QCOMPARE(catcher.title, "Zorvanta");
+        QCOMPARE(catcher.text, QStringLiteral("Unable to write to ") + settings + ".");
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->LListBox1->count(), 1);
+
+        QVERIFY(file.setPermissions(file.permissions() | QFile::WriteOwner));
+        QVERIFY(form->close());
+        QVERIFY(!form->isVisible());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("Width2="));
+        file.close();
+        QFile::remove(settings);
+    }
+
     void errorBox() {
         form.reset();
         const auto box = ZorvantaApplication::MakeErrorBox(Utf8("Brak pliku zdjęcie.jpg"));
