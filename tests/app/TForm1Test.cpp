@@ -549,15 +549,17 @@ private Q_SLOTS:
         QCOMPARE(Form1, nullptr);
     }
 
-    // A close request (the close box, Alt+F4) while a batch, an add or a recalculation runs is refused: the
-    // window stays and writes no settings file. Once the work is done the same request closes the window
-    // and writes the file. The request comes from the event loop the work lets run, or, for an add, as
-    // its rows go in.
+    // A close request (the close box, Alt+F4) while a batch, an add, a recalculation or a preview runs is
+    // refused: the window stays and writes no settings file. Once the work is done the same request closes
+    // the window and writes the file. The request comes from the event loop the work lets run (for a
+    // preview, once its render is under way: the loop's second turn with the window busy), or, for an
+    // add, as its rows go in.
     void closeRefusedWhileALongOperationRuns_data() {
         QTest::addColumn<QString>("operation");
         QTest::newRow("batch") << "batch";
         QTest::newRow("adding photos") << "adding";
         QTest::newRow("recalculation") << "recalculation";
+        QTest::newRow("preview") << "preview";
     }
     void closeRefusedWhileALongOperationRuns() {
         QFETCH(QString, operation);
@@ -583,17 +585,29 @@ private Q_SLOTS:
             during.written = QFile::exists(settings);
         };
         QObject context;
-        if (operation == "adding")
+        QTimer turns;
+        int busyTurns = 0;
+        if (operation == "adding") {
             connect(form->LListBox1->model(), &QAbstractItemModel::rowsInserted, &context, askToClose);
-        else
+        } else if (operation == "preview") {
+            connect(&turns, &QTimer::timeout, &context, [&] {
+                if (!form->isEnabled() && ++busyTurns == 2)
+                    askToClose();
+            });
+            turns.start(0);
+        } else {
             QTimer::singleShot(0, &context, askToClose);
+        }
 
         if (operation == "batch")
             form->BitBtn6Click();
         else if (operation == "adding")
             form->HandleDroppedFiles({photo});
+        else if (operation == "preview")
+            form->LListBox1Click();
         else
             form->RecalculateSizes();
+        turns.stop();
         QVERIFY(during.asked);
         QVERIFY(!during.accepted);
         QVERIFY(during.visible);
