@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/DesignLook.h"
+#include "app/FileDialogFit.h"
 #include "app/ListBox.h"
 #include "app/PreviewImage.h"
 #include "app/ProgramConstants.h"
@@ -496,6 +497,7 @@ std::unique_ptr<QFileDialog> TForm1::MakeOpenDialog1() {
     dialog->setNameFilters(OpenDialog1Filters());
     dialog->selectNameFilter(OpenDialog1Filters().first());
     dialog->setSizeGripEnabled(true);
+    FitFileDialogTexts(*dialog);
     return dialog;
 }
 

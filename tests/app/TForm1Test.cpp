@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 #include "app/DesignLook.h"
+#include "app/FolderChooser.h"
 #include "app/ListBox.h"
 #include "app/PreviewImage.h"
 #include "app/RadioGroup.h"
@@ -12,11 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
@@ -25,9 +28,11 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
@@ -505,6 +510,56 @@ private Q_SLOTS:
         QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
         QVERIFY(dialog->windowTitle().isEmpty() || !dialog->windowTitle().contains("Zorvanta"));
+    }
+
+    // Qt's own file dialogs open wide enough for their Polish texts: every side bar entry ("Komputer") and
+    // a file's modification date in the user's format have the room their cells ask for, and the file list
+    // shows all its columns. So at the first opening, from Qt's defaults, and at the next, from the state
+    // Qt kept of the first.
+    void fileDialogsShowTheirTextsWhole_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::newRow("Dodaj zdjęcia do listy") << 0;
+        QTest::newRow("Dodaj zdjęcia z katalogu") << 1;
+        QTest::newRow("Wybierz katalog (output)") << 2;
+    }
+    void fileDialogsShowTheirTextsWhole() {
+        QFETCH(int, dialog);
+        QStandardPaths::setTestModeEnabled(true);
+        const struct TestModeOff {
+            ~TestModeOff() { QStandardPaths::setTestModeEnabled(false); }
+        } testModeOff;
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/QtProject.conf"));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Zdjęcia z wakacji")));
+        for (const char* opening : {"first", "next"}) {
+            const std::unique_ptr<QFileDialog> shown =
+                dialog == 0 ? form->MakeOpenDialog1()
+                            : MakeFolderChooser(form.get(), dir.path(),
+                                                dialog == 1 ? FolderChooserUse::AddPhotos
+                                                            : FolderChooserUse::OutputFolder);
+            shown->setDirectory(dir.path());
+            const int designedWidth = shown->width();
+            shown->show();
+            QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+            auto* sideBar = shown->findChild<QListView*>(QStringLiteral("sidebar"));
+            auto* details = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(sideBar && details);
+
+            QVERIFY(sideBar->model()->rowCount() > 0);
+            for (int row = 0; row < sideBar->model()->rowCount(); ++row) {
+                const QModelIndex entry = sideBar->model()->index(row, 0);
+                QVERIFY2(sideBar->sizeHintForIndex(entry).width() <= sideBar->viewport()->width(),
+                         qPrintable(opening + (": " + entry.data().toString())));
+            }
+            QModelIndex date;
+            QTRY_VERIFY((date = details->model()->index(0, 3, details->rootIndex())).isValid() &&
+                        !date.data().toString().isEmpty());
+            QVERIFY2(details->sizeHintForIndex(date).width() <= details->columnWidth(3),
+                     qPrintable(opening + (": " + date.data().toString())));
+            QVERIFY2(details->header()->length() <= details->viewport()->width(), opening);
+            QVERIFY(shown->width() >= designedWidth);
+        }
     }
 
     void startupAndShutdownOrder() {
