@@ -105,8 +105,9 @@ TEST_F(IniFileTest, LoneCarriageReturnAtALineEndIsALineEndBlank) {
         const std::optional<std::string> readBefore = ini.ReadValue(c.section, "Top");
         ini.WriteString(c.section, c.key, c.value);
         EXPECT_EQ(ini.ReadValue(c.section, c.key), c.value);
-        if (c.key != "Top")
+        if (c.key != "Top") {
             EXPECT_EQ(ini.ReadValue(c.section, "Top"), readBefore);
+        }
         const std::string after = Get(Path());
         EXPECT_EQ(std::count(after.begin(), after.end(), '['), 1) << after; // no second section
     }
