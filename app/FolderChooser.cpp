@@ -1,5 +1,7 @@
 #include "app/FolderChooser.h"
 
+#include "app/FileDialogFit.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,5 +30,6 @@ std::unique_ptr<QFileDialog> MakeFolderChooser(QWidget* parent, const QString& s
     }
     if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
         dialog->setDirectory(startFolder);
+    FitFileDialogTexts(*dialog);
     return dialog;
 }

@@ -26,12 +26,21 @@ const char* const EmptyListHint = "Upuść tu zdjęcia lub katalogi,\n"
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
     // One scroll step per row, as the designed list scrolls: the scroll bar's value is the first visible row.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Rows span the list's width: there is nothing to scroll sideways, and the header above never scrolls.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The hint goes as the first entry comes and comes back with an empty list, wherever it stood.
     auto repaintIfHintChanges = [this] {
         if (hintPainted_ != (count() == 0))
             viewport()->update();
     };
     connect(model(), &QAbstractItemModel::rowsInserted, this, repaintIfHintChanges);
+    // A list that gets its first entries has its focus on the first one, as the designed list box has: that
+    // row shows the focus rectangle, and the arrow keys go on from it.
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QListWidget::model()->index(0, 0),
+                                              QItemSelectionModel::NoUpdate);
+    });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, repaintIfHintChanges);
     connect(model(), &QAbstractItemModel::modelReset, this, repaintIfHintChanges);
 }

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/DesignLook.h"
+#include "app/FileDialogFit.h"
 #include "app/ListBox.h"
 #include "app/PreviewImage.h"
 #include "app/ProgramConstants.h"
@@ -142,8 +143,10 @@ public:
         draw_(painter, row, index.row());
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), ListRowHeight};
+    // No width of its own: the list draws every row across its whole width, so no row is ever wider than
+    // the list (a width taken before the vertical scroll bar came would make the list scroll sideways).
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {0, ListRowHeight};
     }
 
 private:
@@ -545,6 +548,7 @@ std::unique_ptr<QFileDialog> TForm1::MakeOpenDialog1() {
     dialog->setNameFilters(OpenDialog1Filters());
     dialog->selectNameFilter(OpenDialog1Filters().first());
     dialog->setSizeGripEnabled(true);
+    FitFileDialogTexts(*dialog);
     return dialog;
 }
 
@@ -678,11 +682,12 @@ bool TForm1::LongOperationRunning() const {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // The disabled window accepts no user command, and none of the long operations can be cancelled: the
-    // window stays and its settings are written only by a close that is accepted.
-    if (LongOperationRunning()) {
-        event->ignore();
+    // window stays and its settings are written only by a close that is accepted. A settings file that
+    // can't be written stops the close too: its error reaches the error box, and the window stays open with
+    // its list until a close writes the file.
+    event->ignore();
+    if (LongOperationRunning())
         return;
-    }
     Route("FormClose", [this] { FormClose(); });
     QWidget::closeEvent(event);
 }

@@ -23,8 +23,10 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <chrono>
+#include <future>
 #include <string>
 #include <vector>
+#include <vips/vips.h>
 
 namespace {
 
@@ -119,18 +121,30 @@ void TForm1::RenderPhoto(int index, bool save) {
 
     // The preview step: BMP bytes through the stream adapter, then into the pane's picture. Transparent
     // areas stay transparent black, so the black frame shows through them (only saved files go on white).
-    const zorvanta::RenderResult rendered = zorvanta::Render(job.render);
-    std::vector<std::uint8_t> memory;
-    if (rendered.Ok()) {
-        zorvanta::TFixedStreamAdapter adapter(memory);
-        zorvanta::Clsid bmpEncoder{};
-        zorvanta::EncoderParameters keepTransparency;
-        keepTransparency.keepTransparency = true;
-        if (FindEncoderByMime(QStringLiteral("image/bmp"), &bmpEncoder) < 0 ||
-            zorvanta::SaveBitmapToStream(rendered.bitmap, adapter, bmpEncoder, &keepTransparency) !=
-                zorvanta::Status::Ok)
-            memory.clear();
-    }
+    // The render runs on a thread of its own while the disabled window keeps its event loop going, as the
+    // batch does: the window repaints, and a close asked meanwhile is refused rather than carried out once
+    // the render ends.
+    zorvanta::Clsid bmpEncoder{};
+    const bool bmpFound = FindEncoderByMime(QStringLiteral("image/bmp"), &bmpEncoder) >= 0;
+    std::future<std::vector<std::uint8_t>> preview =
+        std::async(std::launch::async, [request = job.render, bmpFound, bmpEncoder] {
+            std::vector<std::uint8_t> memory;
+            const zorvanta::RenderResult rendered = zorvanta::Render(request);
+            if (rendered.Ok()) {
+                zorvanta::TFixedStreamAdapter adapter(memory);
+                zorvanta::EncoderParameters keepTransparency;
+                keepTransparency.keepTransparency = true;
+                if (!bmpFound || zorvanta::SaveBitmapToStream(rendered.bitmap, adapter, bmpEncoder,
+                                                              &keepTransparency) != zorvanta::Status::Ok)
+                    memory.clear();
+            }
+            vips_thread_shutdown();
+            return memory;
+        });
+    while (preview.wait_for(std::chrono::milliseconds(16)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // what came as the render ended meets the busy window too
+    const std::vector<std::uint8_t> memory = preview.get();
     QPixmap picture;
     if (!memory.empty() && !picture.loadFromData(memory.data(), static_cast<uint>(memory.size()), "BMP"))
         picture = QPixmap();

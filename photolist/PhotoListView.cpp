@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QStyleOptionViewItem>
 #include <string>
 
@@ -97,12 +96,18 @@ void TForm1::LListBox1DrawItem(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(QPoint(x2, baseline), newSize);
     painter->restore();
 
-    // What the list control adds after every owner-drawn row: the focus rectangle on the focused row.
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.backgroundColor = rowColour;
-        LListBox1->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, LListBox1);
+    // What the list control adds after every owner-drawn row: the focus rectangle on the focused row while
+    // the list has the keyboard focus, a dotted frame inside the row. Drawn here, not by the style, which
+    // draws one only after the keyboard moved the focus between controls: a row reached by a click, a drag
+    // or Ctrl+arrow would show nothing of being the current one.
+    if (index == LListBox1->ItemIndex() && LListBox1->hasFocus()) {
+        QPen dots(ColorFromBgr(0x00000000), 0);
+        dots.setDashPattern({1, 1});
+        painter->save();
+        painter->setPen(dots);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(row.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 }
 

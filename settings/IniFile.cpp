@@ -20,8 +20,10 @@ struct Line {
     std::string eol;  // "\r\n", "\n" or "" for a last line without one
 };
 
+// A carriage return is a blank too: one that ends a last line's text, with no line feed after it, becomes
+// part of a CRLF line end once a line is written after it, and the line must mean the same either way.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string Trim(const std::string& s) {

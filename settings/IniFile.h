@@ -21,13 +21,13 @@ private:
 std::optional<int> ParseIniInteger(const std::string& text);
 
 // An INI file in the manner of the system's profile functions. Section and key names are matched
-// without regard to ASCII letter case; values are trimmed of surrounding blanks. Reading never creates
-// or changes the file. Each write reads the file afresh, replaces the key's value where it stands
-// (a missing section is appended at the end, a missing key at the end of its section), keeps every
-// other byte, and puts the result in place through a temporary file in the same folder and a rename,
-// so a failed write leaves the old file as it was. A symbolic link stays a link: the file it points to is
-// the one replaced. The file keeps its permissions, and a read-only file (not writable by the user, or
-// with no write permission at all) is not written.
+// without regard to ASCII letter case; names and values are trimmed of surrounding blanks (spaces, tabs
+// and carriage returns). Reading never creates or changes the file. Each write reads the file afresh,
+// replaces the key's value where it stands (a missing section is appended at the end, a missing key at
+// the end of its section), keeps every other byte, and puts the result in place through a temporary file
+// in the same folder and a rename, so a failed write leaves the old file as it was. A symbolic link stays a
+// link: the file it points to is the one replaced. The file keeps its permissions, and a read-only file (not
+// writable by the user, or with no write permission at all) is not written.
 class IniFile {
 public:
     explicit IniFile(std::string path);

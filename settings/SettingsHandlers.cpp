@@ -7,6 +7,6 @@ void TForm1::ReadSettings() {
 }
 
 void TForm1::WriteSettings() {
-    // A file that can't be written reaches the application's error box; the window still closes.
+    // A file that can't be written reaches the application's error box, and the window does not close.
     zorvanta::StoreWindowSettings(*this, *Panel1, *CheckBox2, zorvanta::WindowSettingsPath());
 }

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 #include "app/DesignLook.h"
+#include "app/FolderChooser.h"
 #include "app/ListBox.h"
 #include "app/PreviewImage.h"
 #include "app/RadioGroup.h"
@@ -12,11 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
@@ -25,9 +28,11 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
@@ -507,6 +512,56 @@ private Q_SLOTS:
         QVERIFY(dialog->windowTitle().isEmpty() || !dialog->windowTitle().contains("Zorvanta"));
     }
 
+    // Qt's own file dialogs open wide enough for their Polish texts: every side bar entry ("Komputer") and
+    // a file's modification date in the user's format have the room their cells ask for, and the file list
+    // shows all its columns. So at the first opening, from Qt's defaults, and at the next, from the state
+    // Qt kept of the first.
+    void fileDialogsShowTheirTextsWhole_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::newRow("Dodaj zdjęcia do listy") << 0;
+        QTest::newRow("Dodaj zdjęcia z katalogu") << 1;
+        QTest::newRow("Wybierz katalog (output)") << 2;
+    }
+    void fileDialogsShowTheirTextsWhole() {
+        QFETCH(int, dialog);
+        QStandardPaths::setTestModeEnabled(true);
+        const struct TestModeOff {
+            ~TestModeOff() { QStandardPaths::setTestModeEnabled(false); }
+        } testModeOff;
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/QtProject.conf"));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Zdjęcia z wakacji")));
+        for (const char* opening : {"first", "next"}) {
+            const std::unique_ptr<QFileDialog> shown =
+                dialog == 0 ? form->MakeOpenDialog1()
+                            : MakeFolderChooser(form.get(), dir.path(),
+                                                dialog == 1 ? FolderChooserUse::AddPhotos
+                                                            : FolderChooserUse::OutputFolder);
+            shown->setDirectory(dir.path());
+            const int designedWidth = shown->width();
+            shown->show();
+            QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+            auto* sideBar = shown->findChild<QListView*>(QStringLiteral("sidebar"));
+            auto* details = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(sideBar && details);
+
+            QVERIFY(sideBar->model()->rowCount() > 0);
+            for (int row = 0; row < sideBar->model()->rowCount(); ++row) {
+                const QModelIndex entry = sideBar->model()->index(row, 0);
+                QVERIFY2(sideBar->sizeHintForIndex(entry).width() <= sideBar->viewport()->width(),
+                         qPrintable(opening + (": " + entry.data().toString())));
+            }
+            QModelIndex date;
+            QTRY_VERIFY((date = details->model()->index(0, 3, details->rootIndex())).isValid() &&
+                        !date.data().toString().isEmpty());
+            QVERIFY2(details->sizeHintForIndex(date).width() <= details->columnWidth(3),
+                     qPrintable(opening + (": " + date.data().toString())));
+            QVERIFY2(details->header()->length() <= details->viewport()->width(), opening);
+            QVERIFY(shown->width() >= designedWidth);
+        }
+    }
+
     void startupAndShutdownOrder() {
         form.reset();
         const int tokensBefore = zorvanta::ImagingActiveTokens();
@@ -549,15 +604,17 @@ private Q_SLOTS:
         QCOMPARE(Form1, nullptr);
     }
 
-    // A close request (the close box, Alt+F4) while a batch, an add or a recalculation runs is refused: the
-    // window stays and writes no settings file. Once the work is done the same request closes the window
-    // and writes the file. The request comes from the event loop the work lets run, or, for an add, as
-    // its rows go in.
+    // A close request (the close box, Alt+F4) while a batch, an add, a recalculation or a preview runs is
+    // refused: the window stays and writes no settings file. Once the work is done the same request closes
+    // the window and writes the file. The request comes from the event loop the work lets run (for a
+    // preview, once its render is under way: the loop's second turn with the window busy), or, for an
+    // add, as its rows go in.
     void closeRefusedWhileALongOperationRuns_data() {
         QTest::addColumn<QString>("operation");
         QTest::newRow("batch") << "batch";
         QTest::newRow("adding photos") << "adding";
         QTest::newRow("recalculation") << "recalculation";
+        QTest::newRow("preview") << "preview";
     }
     void closeRefusedWhileALongOperationRuns() {
         QFETCH(QString, operation);
@@ -583,17 +640,29 @@ private Q_SLOTS:
             during.written = QFile::exists(settings);
         };
         QObject context;
-        if (operation == "adding")
+        QTimer turns;
+        int busyTurns = 0;
+        if (operation == "adding") {
             connect(form->LListBox1->model(), &QAbstractItemModel::rowsInserted, &context, askToClose);
-        else
+        } else if (operation == "preview") {
+            connect(&turns, &QTimer::timeout, &context, [&] {
+                if (!form->isEnabled() && ++busyTurns == 2)
+                    askToClose();
+            });
+            turns.start(0);
+        } else {
             QTimer::singleShot(0, &context, askToClose);
+        }
 
         if (operation == "batch")
             form->BitBtn6Click();
         else if (operation == "adding")
             form->HandleDroppedFiles({photo});
+        else if (operation == "preview")
+            form->LListBox1Click();
         else
             form->RecalculateSizes();
+        turns.stop();
         QVERIFY(during.asked);
         QVERIFY(!during.accepted);
         QVERIFY(during.visible);
@@ -604,6 +673,35 @@ private Q_SLOTS:
 
         QVERIFY(form->close());
         QVERIFY(QFile::exists(settings));
+        QFile::remove(settings);
+    }
+
+    // A close whose settings file can't be written does not complete: the error box names the file, and the
+    // window stays open with its list. Once the file can be written, the next close writes it and closes.
+    void unwritableSettingsFileKeepsTheWindowOpen() {
+        const QString settings = QString::fromStdString(zorvanta::WindowSettingsPath());
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Look]\nTop=10\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        form->LListBox1->addItem(QStringLiteral("<n>/a/b.jpg</n><w>8</w><h>6</h><nw>8</nw><nh>6</nh>"));
+
+        BoxCatcher catcher;
+        catcher.Arm();
+        QVERIFY(!form->close());
+        QVERIFY(catcher.seen);
+        QCOMPARE(catcher.title, "Zorvanta");
+        QCOMPARE(catcher.text, QStringLiteral("Unable to write to ") + settings + ".");
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->LListBox1->count(), 1);
+
+        QVERIFY(file.setPermissions(file.permissions() | QFile::WriteOwner));
+        QVERIFY(form->close());
+        QVERIFY(!form->isVisible());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("Width2="));
+        file.close();
         QFile::remove(settings);
     }
 

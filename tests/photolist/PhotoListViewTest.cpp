@@ -13,7 +13,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -262,6 +264,90 @@ private Q_SLOTS:
         QCOMPARE(Paths(sorted).last(), QStringLiteral("/p/179.jpg"));
         QCOMPARE(sorted.top, 25);
         QCOMPARE(sorted.focused, 30);
+    }
+
+    // Photos dropped at once into the window of its designed size: the vertical scroll bar comes, the rows
+    // stay the list's width, nothing scrolls sideways, and a recalculation keeps the first visible row, so a
+    // click after it lands on the entry it landed on before.
+    void rowsNeverScrollSideways() {
+        QTemporaryDir dir;
+        QStringList photos;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (int i = 0; i < 20; ++i) {
+            photos << dir.filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(picture.save(photos.last(), "PNG"));
+        }
+        form->HandleDroppedFiles(photos);
+        QCOMPARE(form->LListBox1->count(), 20);
+        QCoreApplication::processEvents();
+        ListBox* list = form->LListBox1;
+        QScrollBar* vertical = list->verticalScrollBar();
+        QVERIFY(vertical->isVisible());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(list->visualItemRect(list->item(0)).width(), list->viewport()->width());
+
+        vertical->setValue(vertical->maximum());
+        const int top = list->TopIndex();
+        QVERIFY(top > 0);
+        const QPoint place(30, 5 * 18 + 9);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place);
+        const int clicked = list->currentRow();
+        form->RecalculateSizes();
+        QCoreApplication::processEvents();
+        QCOMPARE(list->TopIndex(), top);
+        QCOMPARE(list->indexAt(place).row(), clicked);
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // The focused row carries a dotted focus rectangle while the list has the keyboard focus, however the
+    // row became the focused one: a click, Ctrl+Down (which moves the focus and leaves the selection), a
+    // Shift+click or a drag. Selection alone draws none.
+    void focusedRowShowsTheFocusRectangle() {
+        ListBox* list = form->LListBox1;
+        list->setFocus();
+        // The rows whose left and right edges are dotted in near-black.
+        auto framedRows = [&] {
+            const QImage shot = Shot();
+            QList<int> rows;
+            for (int row = 0; row < list->count(); ++row) {
+                int dark = 0;
+                for (int y = row * 18; y < row * 18 + 18; ++y)
+                    for (int x : {0, shot.width() - 1})
+                        dark += shot.pixelColor(x, y).lightness() < 60;
+                if (dark >= 12)
+                    rows << row;
+            }
+            return rows;
+        };
+        // Entries added to the empty list (as a drop adds them): the focus is on the first, and Down goes on
+        // from there.
+        for (const char* path : {"/a/0.jpg", "/a/1.jpg", "/a/2.jpg", "/a/3.jpg", "/a/4.jpg", "/a/5.jpg"})
+            list->addItem(QString::fromStdString(Record(path)));
+        QCOMPARE(framedRows(), QList<int>{0});
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(framedRows(), QList<int>{1});
+
+        QWidget* rows = list->viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 2 * 18 + 9));
+        QCOMPARE(framedRows(), QList<int>{2});
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 18 + 9));
+        QCOMPARE(framedRows(), QList<int>{1});
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(Marked(list->ListState()), QList<int>{1});
+        QCOMPARE(framedRows(), QList<int>{2});
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 4 * 18 + 9));
+        QCOMPARE(framedRows(), QList<int>{4});
+        QTest::mousePress(rows, Qt::LeftButton, {}, QPoint(20, 9));
+        QTest::mouseMove(rows, QPoint(20, 3 * 18 + 9));
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(20, 3 * 18 + 9));
+        QCOMPARE(list->currentRow(), 3);
+        QCOMPARE(framedRows(), QList<int>{3});
+        form->Edit1->setFocus();
+        QCOMPARE(framedRows(), QList<int>{});
     }
 
     void moves_data() {

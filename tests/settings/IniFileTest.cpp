@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,36 @@ TEST_F(IniFileTest, FirstWriteCreatesTheFileAndAnEmptySectionGetsItsKey) {
     Put(Path("empty.ini"), "[Look]\n[Next]\nk=v\n");
     IniFile(Path("empty.ini")).WriteInteger("look", "Left", 3);
     EXPECT_EQ(Get(Path("empty.ini")), "[Look]\nLeft=3\n[Next]\nk=v\n");
+}
+
+// A carriage return that ends a line's text, with no line feed after it, means the same as the one of a
+// CRLF line end: a section or key line reads the same whether the writer has put a line end after it or
+// not, so what is written next to it reads back.
+TEST_F(IniFileTest, LoneCarriageReturnAtALineEndIsALineEndBlank) {
+    struct Case {
+        std::string before;
+        std::string section, key, value;
+    };
+    const Case cases[] = {
+        {"[*\r", "*", "k", "v"},                 // the fuzzer's ten bytes: the header's CR was cut off
+        {"[Look]\r", "Look", "Top", "5"},        // the section found, the key put after its header
+        {"[Look]\nTop=1\r", "Look", "Top", "5"}, // a value replaced where it stands
+        {"[Look]\nTop=1\r", "Look", "Left", "7"},
+        {"[Look]\r\r\nTop=1\r\n", "Look", "Width2", "9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        Put(Path(), c.before);
+        IniFile ini(Path());
+        const std::optional<std::string> readBefore = ini.ReadValue(c.section, "Top");
+        ini.WriteString(c.section, c.key, c.value);
+        EXPECT_EQ(ini.ReadValue(c.section, c.key), c.value);
+        if (c.key != "Top") {
+            EXPECT_EQ(ini.ReadValue(c.section, "Top"), readBefore);
+        }
+        const std::string after = Get(Path());
+        EXPECT_EQ(std::count(after.begin(), after.end(), '['), 1) << after; // no second section
+    }
 }
 
 TEST_F(IniFileTest, ReadingMatchesNamesWithoutCaseAndNeverTouchesTheFile) {

@@ -49,32 +49,6 @@ struct MainLike {
     }
 };
 
-// Like the program's application object: an exception that escapes a handler is shown, not fatal.
-class CatchingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    QString shown;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            shown = QString::fromStdString(e.what());
-            return false;
-        }
-    }
-};
-
-// A main window whose close handler writes the settings file.
-class CloseHandlerWindow : public QWidget {
-public:
-    QWidget pane;
-    QCheckBox updateSwitch;
-    std::string path;
-
-protected:
-    void closeEvent(QCloseEvent*) override { StoreWindowSettings(*this, pane, updateSwitch, path); }
-};
-
 QByteArray Read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -228,15 +202,6 @@ private Q_SLOTS:
         } catch (const IniWriteError& e) {
             QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Unable to write to ") + path);
         }
-
-        // From a close handler the error reaches the application's error box and the window still closes.
-        auto* app = static_cast<CatchingApplication*>(QCoreApplication::instance());
-        CloseHandlerWindow window;
-        window.path = path.toStdString();
-        QVERIFY(QTest::qWaitForWindowExposed((window.show(), &window)));
-        QVERIFY(window.close());
-        QVERIFY(!window.isVisible());
-        QCOMPARE(app->shown, QStringLiteral("Unable to write to ") + path);
     }
 
     void FileInAMissingConfigurationFolderIsWrittenThere() {
@@ -258,7 +223,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    CatchingApplication app(argc, argv);
+    QApplication app(argc, argv);
     WindowSettingsWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -281,6 +281,53 @@ private Q_SLOTS:
         QCOMPARE(SizeOf(0), (EntrySize{1000, 500}));
     }
 
+    // A click held for no time at all (automation, a tap): the press moves the focus out of the field, whose
+    // leave handler recalculates and previews with the window disabled, and the release comes meanwhile.
+    // The typed value is confirmed first, and the clicked control still gets its click and is not left
+    // pressed.
+    void quickClickAfterTypingReachesTheClickedControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("handler");
+        QTest::newRow("Utwórz zdjęcia") << "BitBtn6"
+                                        << "BitBtn6Click";
+        QTest::newRow("Procent oryginału") << "RadioButton2"
+                                           << "RadioButton1Click";
+        QTest::newRow("Zachowanie proporcji") << "CheckBox3"
+                                              << "CheckBox3Click";
+    }
+    void quickClickAfterTypingReachesTheClickedControl() {
+        QFETCH(QString, control);
+        QFETCH(QString, handler);
+        AddEntry("/photos/wide.jpg", 1000, 500);
+        form->BitBtn6->setEnabled(true);
+        auto* clicked = form->findChild<QAbstractButton*>(control);
+        QVERIFY(clicked);
+        Type(form->Edit1, "300");
+
+        QStringList calls;
+        bool disabledAtRelease = false;
+        const struct ProbeOff {
+            ~ProbeOff() { TForm1::HandlerProbe = nullptr; }
+        } probeOff;
+        TForm1::HandlerProbe = [&](const char* name) {
+            calls << QString::fromLatin1(name);
+            return QByteArray(name) == "BitBtn6Click"; // no batch: the click reaching it is the point
+        };
+        QWindow* window = form->windowHandle();
+        const QPoint at = clicked->mapTo(form.get(), QPoint(8, clicked->height() / 2));
+        // The release waits in the event loop, which the leave handler's preview lets run.
+        QTimer::singleShot(0, [&] {
+            disabledAtRelease = !form->isEnabled();
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        });
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(calls.contains(handler));
+        QVERIFY(disabledAtRelease);
+        QCOMPARE(calls.first(), QStringLiteral("Edit1Exit"));
+        QCOMPARE(form->TargetWidth, 300);
+        QVERIFY(!clicked->isDown());
+    }
+
     void sizeModeSwitchesFieldsAndRecalculates() {
         AddEntry("/photos/wide.jpg", 1000, 500);
         QCOMPARE(SizeOf(0), (EntrySize{1000, 500}));
