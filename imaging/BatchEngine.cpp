@@ -1,5 +1,6 @@
 #include "imaging/BatchEngine.h"
 
+#include "i18n/Translation.h"
 #include "imaging/ImagingLayer.h"
 #include "imaging/ImagingStartup.h"
 
@@ -100,7 +101,7 @@ std::optional<std::string> RunOne(const EntryWorker& worker, std::size_t index) 
     } catch (const std::exception& error) {
         return std::string(error.what());
     } catch (...) {
-        return std::string("nieznany błąd");
+        return std::string(N_("unknown error"));
     }
 }
 
@@ -230,7 +231,7 @@ std::string FormatBatchFailures(const BatchReport& report, std::size_t listed) {
                        std::to_string(total) + ".\n";
     const std::size_t shown = std::min(listed, report.failures.size());
     for (std::size_t i = 0; i < shown; ++i)
-        text += "\n" + report.failures[i].sourcePath + ": " + report.failures[i].reason;
+        text += "\n" + report.failures[i].sourcePath + ": " + Polish(report.failures[i].reason.c_str());
     if (shown < report.failures.size())
         text += "\n\nPozostałe: " + std::to_string(report.failures.size() - shown) + ".";
     return text;

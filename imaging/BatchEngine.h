@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/Translation.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,7 +45,8 @@ struct BatchReport {
 };
 
 // The reason given for an entry whose output file is the source photo of an entry of the list.
-inline constexpr const char* kOutputIsSourceReason = "nowy plik zastąpiłby zdjęcie źródłowe z listy";
+inline constexpr const char* kOutputIsSourceReason =
+    N_("the new file would replace a source photo of the list");
 
 // The same text for every spelling of one file ("a/./b.jpg", a path through a symlinked folder), also for a
 // file that does not exist yet.
@@ -79,7 +82,8 @@ inline constexpr std::uint64_t kFallbackBatchMemoryBudget = 256ull << 20;
 std::uint64_t MachineBatchMemoryBudget();
 
 // The text of the message that ends a run with failures: how many photos of how many were not written,
-// then "FILE: REASON" for the first `listed` of them and how many more there are. Empty without failures.
+// then "FILE: REASON" for the first `listed` of them and how many more there are; the window's text, so the
+// reasons in Polish. Empty without failures.
 std::string FormatBatchFailures(const BatchReport& report, std::size_t listed = 20);
 
 // A batch that runs on a thread of its own, so that a window can keep its event loop (and its progress bar)

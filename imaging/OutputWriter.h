@@ -12,7 +12,7 @@ namespace zorvanta {
 
 struct WriteResult {
     Status status = Status::GenericError;
-    std::optional<std::string> failure; // the Polish reason when status is not Ok
+    std::optional<std::string> failure; // the reason when status is not Ok: an English message (Tr, Polish)
     bool Ok() const { return status == Status::Ok; }
 };
 
@@ -24,7 +24,7 @@ struct WriteResult {
 WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, OutputFormat format,
                         int jpegQuality, const PhotoMetadata* metadata = nullptr);
 
-// The Polish reason for a failed write status.
+// The reason for a failed write status: an English message (shown through Tr or Polish).
 std::string DescribeWriteFailure(Status status);
 
 } // namespace zorvanta

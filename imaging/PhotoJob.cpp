@@ -1,5 +1,7 @@
 #include "imaging/PhotoJob.h"
 
+#include "i18n/Translation.h"
+
 #include <filesystem>
 
 namespace zorvanta {
@@ -15,7 +17,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 std::optional<std::string> RenderAndWrite(const PhotoJob& job) {
     if (IsSameFile(job.render.sourcePath, job.outputPath))
-        return "plik wynikowy byłby plikiem źródłowym";
+        return N_("the output file would be the source file");
     RenderResult rendered = Render(job.render);
     if (!rendered.Ok())
         return rendered.failure;

@@ -19,8 +19,8 @@ struct PhotoJob {
     bool outputMark = false; // the new file carries the command line's mark (see OutputMark.h)
 };
 
-// Renders the photo and writes it. Returns the Polish failure reason (without the file name), or nullopt
-// when the file was written. An output path that is the source itself is never written.
+// Renders the photo and writes it. Returns the failure reason (an English message, without the file name), or
+// nullopt when the file was written. An output path that is the source itself is never written.
 std::optional<std::string> RenderAndWrite(const PhotoJob& job);
 
 // Whether two paths name the same file (also through links and "." or ".." in a path).

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils lintian
   parallel
+  gettext zsh
   "$@"
 )
 

@@ -1,4 +1,5 @@
 #include "imaging/ImagingLayer.h"
+#include "i18n/Translation.h"
 #include "imaging/OutputNaming.h"
 #include "imaging/OutputWriter.h"
 #include "tests/imaging/ImagingFixtures.h"
@@ -161,7 +162,8 @@ TEST(ImagingLayer, FailedWriteLeavesTheEarlierFileAndNoPartialFile) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(result.Ok());
-    EXPECT_EQ(result.failure.value_or(""), "brak miejsca na dysku");
+    EXPECT_EQ(result.failure.value_or(""), DescribeWriteFailure(Status::InsufficientSpace));
+    EXPECT_EQ(Polish(result.failure.value_or("").c_str()), "brak miejsca na dysku");
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo.png"});
 

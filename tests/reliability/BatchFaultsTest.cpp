@@ -145,7 +145,7 @@ TEST(BatchFaults, FullDiscFailsOnlyThePhotosThatDidNotFit) {
     EXPECT_GE(report.written, 1u);
     EXPECT_GE(report.failures.size(), mounted ? 1u : 3u);
     for (const std::string& reason : batch.Check(report, out.Path().string()))
-        EXPECT_EQ(reason, "brak miejsca na dysku");
+        EXPECT_EQ(reason, DescribeWriteFailure(Status::InsufficientSpace));
 }
 
 TEST(BatchFaults, SourceDeletedAfterItWasAdded) {
