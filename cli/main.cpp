@@ -1,14 +1,22 @@
 // zorvanta-cli: the photo batch from the command line, without a display.
 #include "cli/CliPipeline.h"
 #include "cli/CliRun.h"
+#include "i18n/Translation.h"
 #include "imaging/AllocatorTuning.h"
 #include "imaging/ImagingStartup.h"
 
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     zorvanta::TuneAllocatorForBatches();
+    // The catalogues are found from the executable's own folder; without /proc the messages stay English
+    // rather than come from a folder relative to wherever the program was started.
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        zorvanta::StartTranslation(zorvanta::LocaleFolderOf(executable.parent_path().string()));
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const zorvanta::CodecToken token = zorvanta::ImagingStartup();
     zorvanta::AllowModernFormats();
