@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "cli/CliPathList.h"
+#include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
 #include "photolist/PhotoSources.h"
 
@@ -30,22 +31,23 @@ struct Gathered {
     std::optional<CliSourceSize> size; // once headerRead: nothing when the header can't be read
 };
 
+// The message may quote what was typed: escaped like a path.
 int ReportUsageError(std::ostream& err, const std::string& message) {
-    err << "zorvanta-cli: " << message << "\nPomoc: zorvanta-cli --help\n";
+    err << "zorvanta-cli: " << EscapeForLine(message) << '\n' << Tr(N_("Help: zorvanta-cli --help")) << '\n';
     return kCliExitUsage;
 }
 
-// The whole --files-from list; nothing when it can't be read.
-std::optional<std::string> ReadListText(const std::string& name, std::istream& in) {
+// The --files-from list, read as a stream; nothing when it can't be opened.
+std::optional<PathList> ReadList(const std::string& name, bool nullSeparated, std::istream& in) {
     if (name == "-")
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return ReadPathList(in, nullSeparated);
     std::error_code error;
     if (fs::is_directory(name, error))
         return std::nullopt;
     std::ifstream file(name, std::ios::binary);
     if (!file)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return ReadPathList(file, nullSeparated);
 }
 
 // Files met in a folder that are not photos are passed over quietly, as the window does; a path named by
@@ -60,11 +62,10 @@ std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPip
                 if (pipeline.isAcceptedPhoto(file))
                     gathered.emplace_back(std::move(file));
         } else if (!fs::exists(status)) {
-            gathered.emplace_back(path, "nie ma takiego pliku ani folderu");
+            gathered.emplace_back(path, N_("no such file or folder"));
         } else if (!pipeline.isAcceptedPhoto(path)) {
-            gathered.emplace_back(
-                path, "to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, "
-                      "gif, heic, heif, avif, webp, jxl)");
+            gathered.emplace_back(path, N_("not a photo of a supported kind (bmp, jpg, jpeg, tif, tiff, png, "
+                                           "gif, heic, heif, avif, webp, jxl)"));
         } else {
             gathered.emplace_back(path);
         }
@@ -99,21 +100,25 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
 
     std::error_code error;
     if (!options.outputFolder.empty() && !fs::is_directory(options.outputFolder, error))
-        return ReportUsageError(err, "Folder wyjściowy nie istnieje: " + options.outputFolder);
+        return ReportUsageError(err,
+                                Fill(Tr(N_("The output folder does not exist: %s")), {options.outputFolder}));
 
     std::vector<std::string> paths = options.paths;
+    std::vector<WrongListEntry> wrongEntries; // of the list, shown by their start
     if (options.filesFrom) {
-        const std::optional<std::string> list = ReadListText(*options.filesFrom, in);
+        std::optional<PathList> list = ReadList(*options.filesFrom, options.nullSeparated, in);
         if (!list)
-            return ReportUsageError(err, "Nie można odczytać listy plików: " + *options.filesFrom);
-        for (std::string& path : SplitPathList(*list, options.nullSeparated))
-            paths.push_back(std::move(path));
+            return ReportUsageError(err,
+                                    Fill(Tr(N_("Cannot read the list of files: %s")), {*options.filesFrom}));
+        paths.insert(paths.end(), std::make_move_iterator(list->paths.begin()),
+                     std::make_move_iterator(list->paths.end()));
+        wrongEntries = std::move(list->wrong);
     }
 
     // The paths in processing order, a folder's files in the walk's order.
     std::vector<Gathered> gathered = Gather(paths, pipeline);
-    if (gathered.empty()) {
-        err << "zorvanta-cli: Nie znaleziono żadnego zdjęcia.\n";
+    if (gathered.empty() && wrongEntries.empty()) {
+        err << "zorvanta-cli: " << Tr(N_("No photo found.")) << '\n';
         return kCliExitFailed;
     }
 
@@ -137,7 +142,7 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
             continue;
         const std::optional<CliSourceSize>& size = SizeOf(one, pipeline);
         if (!size) {
-            rejected.push_back({one.path, "nie można odczytać zdjęcia"});
+            rejected.push_back({one.path, N_("cannot read the photo")});
             continue;
         }
         CliPhoto photo;
@@ -150,8 +155,11 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         photo.outputPath = pipeline.outputPath(one.path, folder, options);
         photos.push_back(std::move(photo));
     }
+    if (options.shard.index == 0)
+        for (const WrongListEntry& entry : wrongEntries)
+            rejected.push_back({entry.shown, entry.reason});
     for (const Rejected& one : rejected)
-        err << FormatFailureLine(one.path, one.reason) << '\n';
+        err << FormatFailureLine(one.path, Tr(one.reason.c_str())) << '\n';
 
     // New files are written through a temporary file and a rename, so one that exists is complete.
     std::size_t skipped = 0;
@@ -201,7 +209,7 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
     }
 
     for (const BatchFailure& failure : report.failures)
-        err << FormatFailureLine(failure.sourcePath, failure.reason) << '\n';
+        err << FormatFailureLine(failure.sourcePath, Tr(failure.reason.c_str())) << '\n';
     const std::size_t failed = rejected.size() + report.failures.size();
     if (errIsTerminal)
         err << FormatCliSummary(report.written, skipped, failed) << '\n';
