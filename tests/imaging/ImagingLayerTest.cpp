@@ -168,7 +168,7 @@ TEST(ImagingLayer, FailedWriteLeavesTheEarlierFileAndNoPartialFile) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo.png"});
 
     const WriteResult missing = WriteBitmap(small, folder / "gone/photo.png", OutputFormat::Png, 90);
-    EXPECT_EQ(missing.failure.value_or(""), "folder wynikowy nie istnieje");
+    EXPECT_EQ(missing.failure.value_or(""), DescribeWriteFailure(Status::FileNotFound));
     EXPECT_FALSE(WriteBitmap(Bitmap(), folder / "empty.png", OutputFormat::Png, 90).Ok());
 }
 

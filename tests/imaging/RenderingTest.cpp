@@ -399,12 +399,12 @@ TEST(PhotoJob, RendersAndWritesButNeverOverTheSource) {
 
     job.outputPath = folder / "./photo.png";
     job.format = OutputFormat::Png;
-    EXPECT_EQ(RenderAndWrite(job), "plik wynikowy byłby plikiem źródłowym");
+    EXPECT_EQ(RenderAndWrite(job), "the output file would be the source file");
     EXPECT_EQ(ReadBytes(source), original);
 
     job.render.sourcePath = folder / "missing.png";
     job.outputPath = folder / "missing_n.png";
-    EXPECT_EQ(RenderAndWrite(job), "plik nie istnieje");
+    EXPECT_EQ(RenderAndWrite(job), DescribeRenderFailure(Status::FileNotFound));
     EXPECT_FALSE(std::filesystem::exists(job.outputPath));
     EXPECT_EQ(ReadImageHeader(job.render.sourcePath).status, Status::FileNotFound);
 }

@@ -21,10 +21,10 @@ for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/icons
   [[ -f $prefix/$f ]] || fail "missing $f"
 done
 # The installed command line finds its Polish catalogue in share/locale, beside its bin/.
-LC_ALL=C.UTF-8 LANGUAGE=pl "$prefix/bin/zorvanta-cli" --help | head -n1 | grep -q '^Użycie: zorvanta-cli' ||
-  fail "the installed zorvanta-cli does not speak Polish with LANGUAGE=pl"
-LC_ALL=C.UTF-8 LANGUAGE= "$prefix/bin/zorvanta-cli" --help | head -n1 | grep -q '^Usage: zorvanta-cli' ||
-  fail "the installed zorvanta-cli does not speak English by default"
+help=$(LC_ALL=C.UTF-8 LANGUAGE=pl "$prefix/bin/zorvanta-cli" --help)
+[[ $help == "Użycie: zorvanta-cli"* ]] || fail "the installed zorvanta-cli does not speak Polish with LANGUAGE=pl"
+help=$(LC_ALL=C.UTF-8 LANGUAGE= "$prefix/bin/zorvanta-cli" --help)
+[[ $help == "Usage: zorvanta-cli"* ]] || fail "the installed zorvanta-cli does not speak English by default"
 for size in 16 22 24 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x$size/apps/zorvanta.png
   [[ -f $png ]] || fail "missing $png"

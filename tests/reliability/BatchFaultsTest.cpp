@@ -103,7 +103,7 @@ TEST(BatchFaults, ReadOnlyOutputFolderFailsEveryPhotoAndKeepsTheEarlierFiles) {
             batch.entries, [&](std::size_t i) { return batch.Write(i); }, jobs);
         EXPECT_EQ(report.written, 0u);
         for (const std::string& reason : batch.Check(report, out.Path().string()))
-            EXPECT_EQ(reason, "brak uprawnień do zapisu pliku wynikowego");
+            EXPECT_EQ(reason, DescribeWriteFailure(Status::AccessDenied));
     }
 }
 
@@ -124,7 +124,7 @@ TEST(BatchFaults, OutputFolderDeletedWhileTheBatchRuns) {
     ASSERT_EQ(report.failures.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(report.failures[k].index, k + 2);
-        EXPECT_EQ(report.failures[k].reason, "folder wynikowy nie istnieje");
+        EXPECT_EQ(report.failures[k].reason, DescribeWriteFailure(Status::FileNotFound));
     }
     EXPECT_FALSE(fs::exists(out)); // nothing recreated it
 }
@@ -166,7 +166,7 @@ TEST(BatchFaults, SourceDeletedAfterItWasAdded) {
     EXPECT_EQ(report.failures[0].index, 1u);
     EXPECT_EQ(report.failures[1].index, 3u);
     for (const std::string& reason : batch.Check(report, out.Path().string()))
-        EXPECT_EQ(reason, "plik nie istnieje");
+        EXPECT_EQ(reason, DescribeRenderFailure(Status::FileNotFound));
 }
 
 } // namespace
