@@ -220,27 +220,34 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ParseBox(std::string_view t
     return std::pair{static_cast<std::int32_t>(*width), static_cast<std::int32_t>(*height)};
 }
 
+// The rule of --exact WxH and of --percent P[xQ].
+void SetExactBox(CliOptions& options, std::pair<std::int32_t, std::int32_t> box) {
+    options.sizeMode = CliSizeMode::ExactBox;
+    std::tie(options.targetWidth, options.targetHeight) = box;
+    options.sizeLimit = ResizeLimit::None;
+}
+
+void SetPercent(CliOptions& options, std::pair<double, double> percent) {
+    options.sizeMode = CliSizeMode::Percent;
+    std::tie(options.widthPercent, options.heightPercent) = percent;
+    options.sizeLimit = ResizeLimit::None;
+}
+
 // The value of --size: W, xH or WxH, each optionally followed by '>' (shrink only) or '<' (enlarge only);
 // WxH! (exact box); P% or PxQ% (percent). Sets the options' rule and nothing else when it is one of these.
 bool ParseSize(std::string_view text, CliOptions& options) {
     if (text.ends_with('%')) {
         const auto percent = ParsePercentPair(text.substr(0, text.size() - 1));
-        if (!percent)
-            return false;
-        options.sizeMode = CliSizeMode::Percent;
-        std::tie(options.widthPercent, options.heightPercent) = *percent;
-        options.sizeLimit = ResizeLimit::None;
-        return true;
+        if (percent)
+            SetPercent(options, *percent);
+        return percent.has_value();
     }
     const char suffix = text.empty() ? '\0' : text.back();
     if (suffix == '!') {
         const auto box = ParseBox(text.substr(0, text.size() - 1));
-        if (!box)
-            return false;
-        options.sizeMode = CliSizeMode::ExactBox;
-        std::tie(options.targetWidth, options.targetHeight) = *box;
-        options.sizeLimit = ResizeLimit::None;
-        return true;
+        if (box)
+            SetExactBox(options, *box);
+        return box.has_value();
     }
     const ResizeLimit limit = suffix == '>'   ? ResizeLimit::ShrinkOnly
                               : suffix == '<' ? ResizeLimit::EnlargeOnly
@@ -307,7 +314,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
         }
     }
     longOptions.push_back({});
-    std::vector<std::string> copies = arguments; // getopt_long may reorder what it is given
+    std::vector<std::string> copies = arguments; // getopt_long takes writable strings
     std::vector<char*> argv = {const_cast<char*>("zorvanta-cli")};
     for (std::string& argument : copies)
         argv.push_back(argument.data());
@@ -369,9 +376,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
             if (!box)
                 return WrongValue(
                     N_("Wrong size in --exact: \"%s\". Give WIDTHxHEIGHT in pixels, e.g. 800x600."), value);
-            options.sizeMode = CliSizeMode::ExactBox;
-            std::tie(options.targetWidth, options.targetHeight) = *box;
-            options.sizeLimit = ResizeLimit::None;
+            SetExactBox(options, *box);
             break;
         }
         case kPercent: {
@@ -380,9 +385,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
                 return WrongValue(N_("Wrong percentage in --percent: \"%s\". Give a number above 0 or two, "
                                      "e.g. 50 or 25x50."),
                                   value);
-            options.sizeMode = CliSizeMode::Percent;
-            std::tie(options.widthPercent, options.heightPercent) = *percent;
-            options.sizeLimit = ResizeLimit::None;
+            SetPercent(options, *percent);
             break;
         }
         case kShrinkOnly:

@@ -13,7 +13,7 @@ xgettext --language=C++ --from-code=UTF-8 --keyword=N_ --keyword=Tr --keyword=Po
   -o "$scratch/zorvanta.pot" "${files[@]}"
 if ! msgcmp po/pl.po "$scratch/zorvanta.pot" 2>"$scratch/msgcmp.log"; then
   echo "Messages without their Polish in po/pl.po:" >&2
-  cat "$scratch/msgcmp.log" >&2
+  grep -v "warning: this message is not used" "$scratch/msgcmp.log" >&2
   exit 1
 fi
 echo "all $(($(grep -c '^msgid ' "$scratch/zorvanta.pot") - 1)) messages of ${#files[@]} files have their Polish"

@@ -46,12 +46,25 @@ void SpeakEnglish() {
     unsetenv("LANGUAGE");
 }
 
-// The program in `folder`, under a limit of its address space (ulimit -v), as a user's shell would start it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The program in `folder`, its memory bounded, as a user's shell would start it: by a limit of its address
+// space (ulimit -v), or under AddressSanitizer, whose shadow memory needs far more address space than any
+// such limit, by the sanitizer's own limit of its resident memory (it ends the program with a signal).
 ProgramRun RunWithinMemory(const std::string& folder, std::size_t megabytes,
                            const std::vector<std::string>& arguments) {
-    std::vector<std::string> shell = {"-c",
-                                      "cd \"$1\" && ulimit -v " + std::to_string(megabytes * 1024) +
-                                          " && shift && exec \"$0\" \"$@\"",
+    const std::string bound =
+        kAddressSanitizer
+            ? "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}abort_on_error=1:hard_rss_limit_mb=" +
+                  std::to_string(megabytes) + "\""
+            : "ulimit -v " + std::to_string(megabytes * 1024);
+    std::vector<std::string> shell = {"-c", "cd \"$1\" && " + bound + " && shift && exec \"$0\" \"$@\"",
                                       CliProgram(), folder};
     shell.insert(shell.end(), arguments.begin(), arguments.end());
     return RunProgram("/bin/bash", shell, kTimeBound);
@@ -213,20 +226,20 @@ TEST(CliReliability, FullDisc) {
     EXPECT_EQ(out.Names().size(), 3u) << "a partial or temporary file remains";
 }
 
-// A --files-from list is read as a stream: 1 GiB of NUL bytes (endless empty entries) or of one entry without
-// an end goes through a program limited to 400 MB, which ends normally and names what it found.
+// A --files-from list is read as a stream: 512 MiB of NUL bytes (endless empty entries) or of one entry
+// without an end goes through a program limited to 256 MB, which ends normally and names what it found.
 TEST(CliReliability, ListsBeyondTheMemoryAreReadAsAStream) {
     SpeakEnglish();
     ScratchFolder folder("cli-list");
     const std::string zeros = folder / "zeros";
     std::ofstream(zeros).close();
-    fs::resize_file(zeros, std::uintmax_t{1} << 30); // sparse: no disc space taken
-    const ProgramRun nul = RunWithinMemory(folder.Path().string(), 400, {"--files-from", zeros, "--null"});
+    fs::resize_file(zeros, std::uintmax_t{512} << 20); // sparse: no disc space taken
+    const ProgramRun nul = RunWithinMemory(folder.Path().string(), 256, {"--files-from", zeros, "--null"});
     ASSERT_FALSE(nul.timedOut);
     EXPECT_EQ(nul.exitCode, 1) << "signal " << nul.signal << "\n" << nul.output;
     EXPECT_EQ(OwnLines(nul.output), std::vector<std::string>{"zorvanta-cli: No photo found."});
 
-    const ProgramRun line = RunWithinMemory(folder.Path().string(), 400, {"--files-from", zeros});
+    const ProgramRun line = RunWithinMemory(folder.Path().string(), 256, {"--files-from", zeros});
     ASSERT_FALSE(line.timedOut);
     EXPECT_EQ(line.exitCode, 1) << "signal " << line.signal << "\n" << line.output.substr(0, 1000);
     std::string start;
@@ -268,7 +281,7 @@ TEST(CliReliability, ARandomListGivesOneSafeLinePerEntry) {
             << "); take another seed";
         ++expected;
     }
-    const ProgramRun run = RunWithinMemory(folder / "empty", 400, {"--files-from", list});
+    const ProgramRun run = RunWithinMemory(folder / "empty", 256, {"--files-from", list});
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 1) << "signal " << run.signal;
     std::size_t lines = 0;
