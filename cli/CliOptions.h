@@ -3,6 +3,7 @@
 #include "cli/CliShard.h"
 #include "imaging/OutputNaming.h"
 #include "imaging/Rendering.h"
+#include "sizing/SizeRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,10 +18,13 @@ enum class CliSizeMode { BoxFit, ExactBox, Percent };
 // The command line's settings; the defaults are the main window's.
 struct CliOptions {
     CliSizeMode sizeMode = CliSizeMode::BoxFit;
-    std::int32_t targetWidth = 100; // --size / --exact, always at least 1
-    std::int32_t targetHeight = 100;
+    // --size / --exact, each at least 1; nothing for the side that --size W or --size xH leaves out (no
+    // limit)
+    std::optional<std::int32_t> targetWidth = 100;
+    std::optional<std::int32_t> targetHeight = 100;
     double widthPercent = 100.0; // --percent, always above 0
     double heightPercent = 100.0;
+    ResizeLimit sizeLimit = ResizeLimit::None; // --size WxH> (shrink only) or WxH< (enlarge only)
     ScalingMethod method = ScalingMethod::Bicubic;
     bool gray = false;
     OutputFormat format = OutputFormat::Jpg;
@@ -51,11 +55,18 @@ struct CliParseResult {
     std::string error; // the message of a usage error
 };
 
-// Parses the arguments that follow the program name. "--name value" and "--name=value" both work; "--"
-// ends the options, so that a file whose name starts with a dash can be given.
+// Parses the arguments that follow the program name, with getopt_long: GNU conventions, so "--name value"
+// and "--name=value", a long option shortened to any unique beginning ("--dry" for --dry-run), "-s 800x600"
+// and "-s800x600", bundled flags ("-gn"); paths and options in any order, paths kept in theirs; "--" ends the
+// options, so that a file whose name starts with a dash can be given, and "-" alone is a path. Usage errors
+// are in the user's language. Not reentrant (getopt_long's state is global).
 CliParseResult ParseCliArguments(const std::vector<std::string>& arguments);
 
-// What --help prints.
+// The new size of a w x h photo by the options: their rule (box-fit as when the window adds a photo, a side
+// left out being no limit; exact box; percent) and their limit (--shrink-only, a --size ending in > or <).
+NewSize NewSizeByOptions(std::uint32_t w, std::uint32_t h, const CliOptions& options);
+
+// What --help prints, in the user's language.
 std::string CliHelpText();
 
 // What --version prints: "zorvanta-cli (Zorvanta) 1.0.9" (no line end).

@@ -7,7 +7,6 @@
 #include "imaging/OutputNaming.h"
 #include "imaging/PhotoJob.h"
 #include "photolist/PhotoSources.h"
-#include "sizing/SizeRules.h"
 
 namespace zorvanta {
 
@@ -28,18 +27,7 @@ CliPipeline MakeCliPipeline() {
                              static_cast<std::uint32_t>(header.height)};
     };
     pipeline.newSize = [](CliSourceSize source, const CliOptions& options) {
-        NewSize size;
-        if (options.sizeMode == CliSizeMode::ExactBox) {
-            size = ExactBoxRule(options.targetWidth, options.targetHeight);
-        } else {
-            ResizeValues values;
-            values.targetWidth = options.targetWidth;
-            values.targetHeight = options.targetHeight;
-            values.widthPercent = options.widthPercent;
-            values.heightPercent = options.heightPercent;
-            values.percentMode = options.sizeMode == CliSizeMode::Percent;
-            size = NewSizeWhenAdded(source.width, source.height, values);
-        }
+        const NewSize size = NewSizeByOptions(source.width, source.height, options);
         return CliNewSize{size.width, size.height};
     };
     pipeline.outputPath = [](const std::string& sourcePath, const std::string& folder,

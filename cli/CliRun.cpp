@@ -42,22 +42,23 @@ struct PartPhoto {
     std::uint64_t milliseconds = 0;
 };
 
+// The message may quote what was typed: escaped like a path.
 int ReportUsageError(std::ostream& err, const std::string& message) {
-    err << "zorvanta-cli: " << message << "\nPomoc: zorvanta-cli --help\n";
+    err << "zorvanta-cli: " << EscapeForLine(message) << '\n' << Tr(N_("Help: zorvanta-cli --help")) << '\n';
     return kCliExitUsage;
 }
 
-// The whole --files-from list; nothing when it can't be read.
-std::optional<std::string> ReadListText(const std::string& name, std::istream& in) {
+// The --files-from list, read as a stream; nothing when it can't be opened.
+std::optional<PathList> ReadList(const std::string& name, bool nullSeparated, std::istream& in) {
     if (name == "-")
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return ReadPathList(in, nullSeparated);
     std::error_code error;
     if (fs::is_directory(name, error))
         return std::nullopt;
     std::ifstream file(name, std::ios::binary);
     if (!file)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return ReadPathList(file, nullSeparated);
 }
 
 // The folder of a walked file below the walked folder's text: "a/b/" for FOLDER/a/b/photo.jpg.
@@ -81,11 +82,10 @@ std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPip
                     gathered.emplace_back(std::move(file), nullptr, std::move(subfolder));
                 }
         } else if (!fs::exists(status)) {
-            gathered.emplace_back(path, "nie ma takiego pliku ani folderu");
+            gathered.emplace_back(path, N_("no such file or folder"));
         } else if (!pipeline.isAcceptedPhoto(path)) {
-            gathered.emplace_back(
-                path, "to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, "
-                      "gif, heic, heif, avif, webp, jxl)");
+            gathered.emplace_back(path, N_("not a photo of a supported kind (bmp, jpg, jpeg, tif, tiff, png, "
+                                           "gif, heic, heif, avif, webp, jxl)"));
         } else {
             gathered.emplace_back(path);
         }
@@ -203,18 +203,22 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
 
     std::error_code error;
     if (!options.outputFolder.empty() && !fs::is_directory(options.outputFolder, error))
-        return ReportUsageError(err, "Folder wyjściowy nie istnieje: " + options.outputFolder);
+        return ReportUsageError(err,
+                                Fill(Tr(N_("The output folder does not exist: %s")), {options.outputFolder}));
 
     if (options.keepTree && options.outputFolder.empty())
         return ReportUsageError(err, Tr(N_("--keep-tree needs an output folder (--out).")));
 
     std::vector<std::string> paths = options.paths;
+    std::vector<WrongListEntry> wrongEntries; // of the list, shown by their start
     if (options.filesFrom) {
-        const std::optional<std::string> list = ReadListText(*options.filesFrom, in);
+        std::optional<PathList> list = ReadList(*options.filesFrom, options.nullSeparated, in);
         if (!list)
-            return ReportUsageError(err, "Nie można odczytać listy plików: " + *options.filesFrom);
-        for (std::string& path : SplitPathList(*list, options.nullSeparated))
-            paths.push_back(std::move(path));
+            return ReportUsageError(err,
+                                    Fill(Tr(N_("Cannot read the list of files: %s")), {*options.filesFrom}));
+        paths.insert(paths.end(), std::make_move_iterator(list->paths.begin()),
+                     std::make_move_iterator(list->paths.end()));
+        wrongEntries = std::move(list->wrong);
     }
 
     // The report goes to standard output in place of the --dry-run lines, or to its file.
@@ -233,8 +237,8 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
 
     // The paths in processing order, a folder's files in the walk's order.
     std::vector<Gathered> gathered = Gather(paths, pipeline);
-    if (gathered.empty()) {
-        err << "zorvanta-cli: Nie znaleziono żadnego zdjęcia.\n";
+    if (gathered.empty() && wrongEntries.empty()) {
+        err << "zorvanta-cli: " << Tr(N_("No photo found.")) << '\n';
         return kCliExitFailed;
     }
 
@@ -269,7 +273,7 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
             continue;
         const std::optional<CliSourceSize>& size = SizeOf(one, pipeline);
         if (!size) {
-            failures.push_back({0, one.path, EntryFailure{"nie można odczytać zdjęcia"}});
+            failures.push_back({0, one.path, EntryFailure{N_("cannot read the photo")}});
             CliReportLine line;
             line.source = one.path;
             line.output = one.outputPath;
@@ -286,7 +290,7 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         if (one.planned) {
             failures.push_back({0, one.path, *one.planned});
             if (options.dryRun && dryRunLines)
-                out << FormatDryRunLine(part.photo) << '\t' << EscapeDryRunField(ReasonText(*one.planned, Tr))
+                out << FormatDryRunLine(part.photo) << '\t' << EscapeForLine(ReasonText(*one.planned, Tr))
                     << '\n';
             CliReportLine line = ReportLineOf(part.photo, CliReportStatus::Failed);
             line.failure = one.planned;
@@ -307,6 +311,14 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         }
         photos.push_back(std::move(part));
     }
+    if (options.shard.index == 0)
+        for (const WrongListEntry& entry : wrongEntries) {
+            failures.push_back({0, entry.shown, EntryFailure{entry.reason}});
+            CliReportLine line;
+            line.source = entry.shown;
+            line.failure = failures.back().failure;
+            report.Write(line);
+        }
     for (const BatchFailure& failure : failures)
         err << FormatFailureLine(failure.sourcePath, ReasonText(failure.failure, Tr)) << '\n';
 

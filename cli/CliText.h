@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zorvanta {
 
@@ -27,18 +28,23 @@ inline constexpr int kCliExitTempFail = 75;
 // 0 when nothing failed, 75 when any failure was the machine's, 1 otherwise.
 int CliExitCode(std::size_t failureCount, std::size_t machineFailureCount = 0);
 
-// A path as a field of a --dry-run line: tab, line feed, carriage return and backslash written as the
-// sequences \t, \n, \r and \\, so that every line has exactly four fields; other bytes as they are.
-std::string EscapeDryRunField(const std::string& field);
+// A path (or any text from outside: a reason, a value typed in a call) as it goes into one line of output,
+// so that no name can forge a line, split a --dry-run line's fields or reach the terminal as a control
+// sequence: tab, line feed, carriage return and backslash are written as \t, \n, \r and \\; every other
+// control byte (C0, DEL), the C1 controls U+0080..U+009F (as their two UTF-8 bytes) and every byte that is
+// not part of valid UTF-8 (a Latin-2 name, say) as \xHH, per byte, in lower-case hexadecimal. Valid UTF-8
+// text stays as it is, and the escaping can be undone byte for byte.
+std::string EscapeForLine(std::string_view text);
 
 // "SOURCE\tWxH\tNWxNH\tOUTPUT", the --dry-run line (no line end), the paths escaped.
 std::string FormatDryRunLine(const CliPhoto& photo);
 
-// "zorvanta-cli: FILE: REASON", one failure on standard error (no line end).
+// "zorvanta-cli: FILE: REASON", one failure on standard error (no line end), the file and the reason (given
+// in the user's language) escaped.
 std::string FormatFailureLine(const std::string& path, const std::string& reason);
 
-// "Zapisano: 12, pominięto (nowy plik już istnieje): 3, nie zapisano: 1.", the summary of a run shown on a
-// terminal (no line end).
+// "Written: 12, skipped (new file exists already): 3, not written: 1.", the summary of a run shown on a
+// terminal, in the user's language (no line end).
 std::string FormatCliSummary(std::size_t written, std::size_t skipped, std::size_t failed);
 
 // "[#########---------]  12/40  30%": `barWidth` cells, the count right-aligned to the total's width, the

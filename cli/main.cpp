@@ -7,6 +7,7 @@
 #include "imaging/WriteSignals.h"
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@ int main(int argc, char** argv) {
         ::_exit(128 + signal);
     });
     zorvanta::TuneAllocatorForBatches();
+    // The catalogues are found from the executable's own folder; without /proc the messages stay English
+    // rather than come from a folder relative to wherever the program was started.
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        zorvanta::StartTranslation(zorvanta::LocaleFolderOf(executable.parent_path().string()));
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const zorvanta::CodecToken token = zorvanta::ImagingStartup();
     zorvanta::AllowModernFormats();

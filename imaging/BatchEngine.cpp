@@ -1,5 +1,6 @@
 #include "imaging/BatchEngine.h"
 
+#include "i18n/Translation.h"
 #include "imaging/ImagingLayer.h"
 #include "imaging/ImagingStartup.h"
 #include "imaging/Rendering.h"
@@ -120,7 +121,7 @@ std::optional<EntryFailure> RunOne(const EntryWorker& worker, std::size_t index)
     } catch (const std::exception& error) {
         return EntryFailure{error.what()};
     } catch (...) {
-        return EntryFailure{"nieznany błąd"};
+        return EntryFailure{N_("unknown error")};
     }
 }
 

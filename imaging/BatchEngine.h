@@ -67,7 +67,8 @@ struct BatchReport {
 };
 
 // The reason given for an entry whose output file is the source photo of an entry of the list.
-inline constexpr const char* kOutputIsSourceReason = "nowy plik zastąpiłby zdjęcie źródłowe z listy";
+inline constexpr const char* kOutputIsSourceReason =
+    N_("the new file would replace a source photo of the list");
 // The reason given for an entry whose new file an earlier entry names (the detail names that entry's photo).
 inline constexpr const char* kSameOutputReason = N_("an earlier photo of this run writes the same new file");
 // The reason given for an entry whose new file would not lie in the output folder.
@@ -115,7 +116,8 @@ inline constexpr std::uint64_t kFallbackBatchMemoryBudget = 256ull << 20;
 std::uint64_t MachineBatchMemoryBudget();
 
 // The text of the message that ends a run with failures: how many photos of how many were not written,
-// then "FILE: REASON" for the first `listed` of them and how many more there are. Empty without failures.
+// then "FILE: REASON" for the first `listed` of them and how many more there are; the window's text, so the
+// reasons in Polish. Empty without failures.
 std::string FormatBatchFailures(const BatchReport& report, std::size_t listed = 20);
 
 // A batch that runs on a thread of its own, so that a window can keep its event loop (and its progress bar)

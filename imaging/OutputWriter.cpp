@@ -7,21 +7,21 @@ namespace zorvanta {
 std::string DescribeWriteFailure(Status status) {
     switch (status) {
     case Status::FileNotFound:
-        return "folder wynikowy nie istnieje";
+        return N_("the output folder does not exist");
     case Status::AccessDenied:
-        return "brak uprawnień do zapisu pliku wynikowego";
+        return N_("no permission to write the output file");
     case Status::InsufficientSpace:
-        return "brak miejsca na dysku";
+        return N_("no space left on the disc");
     case Status::FileTooLarge:
         return N_("file too large");
     case Status::InvalidParameter:
-        return "niedozwolona nazwa pliku wynikowego";
+        return N_("the output file's name is not allowed");
     case Status::WrongState:
-        return "brak obrazu do zapisania";
+        return N_("no image to save");
     case Status::OutOfMemory:
-        return "za mało pamięci";
+        return N_("not enough memory");
     default:
-        return "nie udało się zapisać pliku";
+        return N_("the file could not be written");
     }
 }
 
@@ -31,13 +31,13 @@ WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, Out
     WriteResult result;
     if (format == OutputFormat::Jpg && (jpegQuality < 1 || jpegQuality > 100)) {
         result.status = Status::InvalidParameter;
-        result.failure = "jakość JPEG musi być liczbą od 1 do 100";
+        result.failure = N_("the JPEG quality must be a number from 1 to 100");
         return result;
     }
     Clsid clsid{};
     if (FindEncoderByMime(std::string(FormatMime(format)), &clsid) < 0) {
         result.status = Status::GenericError;
-        result.failure = "brak kodera dla wybranego formatu";
+        result.failure = N_("no encoder for the chosen format");
         return result;
     }
     EncoderParameters parameters;

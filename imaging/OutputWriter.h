@@ -12,7 +12,7 @@ namespace zorvanta {
 
 struct WriteResult {
     Status status = Status::GenericError;
-    std::optional<std::string> failure; // the Polish reason when status is not Ok
+    std::optional<std::string> failure; // the reason when status is not Ok: an English message (Tr, Polish)
     bool Ok() const { return status == Status::Ok; }
 };
 
@@ -26,8 +26,7 @@ WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, Out
                         int jpegQuality, const PhotoMetadata* metadata = nullptr,
                         const std::optional<timespec>& modificationTime = std::nullopt);
 
-// The reason for a failed write status (Polish; "file too large" in English, to be shown through Tr() or
-// Polish()).
+// The reason for a failed write status: an English message (shown through Tr or Polish).
 std::string DescribeWriteFailure(Status status);
 
 } // namespace zorvanta

@@ -1,5 +1,6 @@
 #include "imaging/PhotoJob.h"
 
+#include "i18n/Translation.h"
 #include "imaging/AtomicFile.h"
 
 #include <cerrno>
@@ -44,7 +45,7 @@ EntryFailure FailureOf(Status status, std::string reason) {
 
 std::optional<EntryFailure> RenderAndWrite(const PhotoJob& job) {
     if (IsSameFile(job.render.sourcePath, job.outputPath))
-        return FailureOf(Status::InvalidParameter, "plik wynikowy byłby plikiem źródłowym");
+        return FailureOf(Status::InvalidParameter, N_("the output file would be the source file"));
     std::optional<timespec> sourceTime;
     if (job.keepDate) {
         struct stat source {};

@@ -28,7 +28,7 @@ FailureCause CauseOf(Status status);
 // A failure with this status and reason (without the file name), its cause by CauseOf.
 EntryFailure FailureOf(Status status, std::string reason);
 
-// Renders the photo and writes it. Returns why it failed, or nullopt when the file was written. An output
+// Renders the photo and writes it. Returns why it failed (an English message, without the file name), or nullopt when the file was written. An output
 // path that is the source itself is never written.
 std::optional<EntryFailure> RenderAndWrite(const PhotoJob& job);
 

@@ -1,5 +1,6 @@
 #include "imaging/Rendering.h"
 
+#include "i18n/Translation.h"
 #include "imaging/Grayscale.h"
 
 namespace zorvanta {
@@ -10,10 +11,6 @@ RenderResult Failure(Status status, std::string reason) {
     result.status = status;
     result.failure = std::move(reason);
     return result;
-}
-
-std::string Megapixels(std::int64_t pixels) {
-    return std::to_string(pixels / 1'000'000) + " megapikseli";
 }
 
 } // namespace
@@ -33,28 +30,29 @@ InterpolationMode InterpolationFor(ScalingMethod method) {
 std::string DescribeRenderFailure(Status status) {
     switch (status) {
     case Status::FileNotFound:
-        return "plik nie istnieje";
+        return N_("the file does not exist");
     case Status::AccessDenied:
-        return "brak dostępu do pliku";
+        return N_("no access to the file");
     case Status::UnknownImageFormat:
-        return "nieznany format obrazu";
+        return N_("unknown image format");
     case Status::CorruptImage:
-        return "plik obrazu jest uszkodzony lub niekompletny";
+        return N_("the image file is damaged or incomplete");
     case Status::TooLarge:
-        return "zdjęcie jest za duże (ponad " + Megapixels(kMaxSourcePixels) + ")";
+        static_assert(kMaxSourcePixels == 1'000'000'000, "the message names the limit");
+        return N_("the photo is too large (over 1000 megapixels)");
     case Status::OutOfMemory:
-        return "za mało pamięci";
+        return N_("not enough memory");
     default:
-        return "nie udało się odczytać zdjęcia";
+        return N_("the photo could not be read");
     }
 }
 
 RenderResult Render(const RenderRequest& request) {
     if (request.newWidth < 1 || request.newHeight < 1)
-        return Failure(Status::InvalidParameter, "nowy rozmiar jest mniejszy niż 1 piksel");
+        return Failure(Status::InvalidParameter, N_("the new size is smaller than 1 pixel"));
+    static_assert(kMaxTargetPixels == 200'000'000, "the message names the limit");
     if (static_cast<std::int64_t>(request.newWidth) * request.newHeight > kMaxTargetPixels)
-        return Failure(Status::TooLarge, "nowy rozmiar jest za duży (ponad " +
-                                             std::to_string(kMaxTargetPixels / 1'000'000) + " megapikseli)");
+        return Failure(Status::TooLarge, N_("the new size is too large (over 200 megapixels)"));
     const Image source(request.sourcePath);
     if (source.GetLastStatus() != Status::Ok)
         return Failure(source.GetLastStatus(), DescribeRenderFailure(source.GetLastStatus()));

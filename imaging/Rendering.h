@@ -2,7 +2,7 @@
 
 // Rendering one photo at its new size: load, EXIF orientation, scale with the chosen method, conversion
 // to sRGB from an embedded colour profile, optional grayscale pass. The result is an ARGB bitmap or a failure
-// with a plain Polish reason (the caller names the file).
+// with a plain reason (the caller names the file).
 
 #include "imaging/ImagingLayer.h"
 
@@ -31,7 +31,7 @@ struct RenderResult {
     Bitmap bitmap;                      // newWidth x newHeight when status is Ok, else empty; sRGB, at the
                                         // source's resolution
     PhotoMetadata metadata;             // with keepMetadata: the source's metadata
-    std::optional<std::string> failure; // the Polish reason when status is not Ok
+    std::optional<std::string> failure; // the reason when status is not Ok: an English message (Tr, Polish)
     bool Ok() const { return status == Status::Ok; }
 };
 
@@ -41,7 +41,8 @@ InterpolationMode InterpolationFor(ScalingMethod method);
 // image data is a failure, never a blank picture.
 RenderResult Render(const RenderRequest& request);
 
-// The Polish reason for a failed load or render status ("plik nie istnieje", ...).
+// The reason for a failed load or render status ("the file does not exist", ...): an English message that
+// the command line shows through Tr and the window through Polish.
 std::string DescribeRenderFailure(Status status);
 
 } // namespace zorvanta

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils lintian libglib2.0-bin shared-mime-info
   parallel python3
+  gettext zsh
   "$@"
 )
 

@@ -67,7 +67,11 @@ while IFS= read -r choice; do
 done < <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//;/^$/d')
 
 echo "== zorvanta-cli from /usr/bin"
-/usr/bin/zorvanta-cli --help | head -n1 | grep -q '^Użycie: zorvanta-cli' || fail "zorvanta-cli --help"
+# Read whole: a reader that stops at the first line could end the program with SIGPIPE.
+help=$(LC_ALL=C.UTF-8 LANGUAGE=pl /usr/bin/zorvanta-cli --help)
+[[ $help == "Użycie: zorvanta-cli"* ]] || fail "zorvanta-cli --help in Polish (its catalogue in /usr/share/locale)"
+help=$(LC_ALL=C /usr/bin/zorvanta-cli --help)
+[[ $help == "Usage: zorvanta-cli"* ]] || fail "zorvanta-cli --help in English"
 mkdir -p "$work/photos" "$work/out"
 vips black "$work/photos/landscape.jpg" 320 240 --bands 3
 vips black "$work/photos/portrait.png" 200 400 --bands 3

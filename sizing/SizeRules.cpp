@@ -34,22 +34,30 @@ ExtendedFloat Extended(int64_t value) {
     return ExtendedFloat::FromInteger(value);
 }
 
+// The target of a side that is left out.
+const ExtendedFloat kNoLimit = ExtendedFloat::FromDouble(std::numeric_limits<double>::infinity());
+
 } // namespace
 
-NewSize BoxFitRule(int64_t w, int64_t h, int64_t targetWidth, int64_t targetHeight) {
-    const double candidateHeight = (Extended(h) / (Extended(w) / Extended(targetWidth))).ToDouble();
-    const double candidateWidth = (Extended(w) / (Extended(h) / Extended(targetHeight))).ToDouble();
+NewSize BoxFitRule(int64_t w, int64_t h, std::optional<int64_t> targetWidth,
+                   std::optional<int64_t> targetHeight) {
+    const ExtendedFloat boxWidth = targetWidth ? Extended(*targetWidth) : kNoLimit;
+    const ExtendedFloat boxHeight = targetHeight ? Extended(*targetHeight) : kNoLimit;
+    const double candidateHeight = (Extended(h) / (Extended(w) / boxWidth)).ToDouble();
+    const double candidateWidth = (Extended(w) / (Extended(h) / boxHeight)).ToDouble();
     const double photoAspect = (Extended(w) / Extended(h)).ToDouble();
-    const double boxAspect = (Extended(targetWidth) / Extended(targetHeight)).ToDouble();
+    const double boxAspect = (boxWidth / boxHeight).ToDouble();
+    // A target converts exactly; a side left out never decides its own side (its box aspect is 0 or
+    // infinity) and saturates only in the tie that a zero size or a box without sides gives.
     if (photoAspect > boxAspect) {
-        return {TruncateToInt32(targetWidth), TruncateToInt32(candidateHeight)};
+        return {TruncateToInt32(boxWidth.ToDouble()), TruncateToInt32(candidateHeight)};
     }
     if (photoAspect < boxAspect) {
-        return {TruncateToInt32(candidateWidth), TruncateToInt32(targetHeight)};
+        return {TruncateToInt32(candidateWidth), TruncateToInt32(boxHeight.ToDouble())};
     }
     // Equal aspects take both targets as they are. Unordered aspects (not-a-number, only from a zero
-    // size) land here too, which keeps the result defined.
-    return {TruncateToInt32(targetWidth), TruncateToInt32(targetHeight)};
+    // size or a box without sides) land here too, which keeps the result defined.
+    return {TruncateToInt32(boxWidth.ToDouble()), TruncateToInt32(boxHeight.ToDouble())};
 }
 
 NewSize ExactBoxRule(int64_t targetWidth, int64_t targetHeight) {
@@ -63,6 +71,14 @@ NewSize PercentRule(int64_t w, int64_t h, double widthPercent, double heightPerc
     const double newHeight =
         ((Extended(h) * ExtendedFloat::FromDouble(heightPercent)) * hundredth).ToDouble();
     return {TruncateToInt32(newWidth), TruncateToInt32(newHeight)};
+}
+
+NewSize LimitNewSize(NewSize ruled, int64_t w, int64_t h, ResizeLimit limit) {
+    const bool larger = ruled.width > w || ruled.height > h;
+    const bool smaller = ruled.width < w || ruled.height < h;
+    if ((limit == ResizeLimit::ShrinkOnly && larger) || (limit == ResizeLimit::EnlargeOnly && smaller))
+        return {TruncateToInt32(w), TruncateToInt32(h)};
+    return ruled;
 }
 
 NewSize NewSizeWhenAdded(uint32_t w, uint32_t h, const ResizeValues& values) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -30,12 +31,16 @@ struct ProgramResult {
     std::string err;
 };
 
-ProgramResult RunProgram(const std::string& arguments) {
+// The language settings of the program's environment: none of the caller's, then these.
+const std::string kEnglish = "env -u LC_ALL -u LC_MESSAGES -u LANG -u LANGUAGE LC_ALL=C.UTF-8";
+const std::string kPolish = "env -u LC_ALL -u LC_MESSAGES -u LANG -u LANGUAGE LC_ALL=C.UTF-8 LANGUAGE=pl";
+
+ProgramResult RunProgram(const std::string& arguments, const std::string& language = kEnglish) {
     ProgramResult result;
     const TempFolder errFolder;
     const std::string errPath = errFolder / "err.txt";
-    FILE* pipe = popen(
-        (std::string("'") + ZORVANTA_CLI_PATH + "' " + arguments + " 2>'" + errPath + "'").c_str(), "r");
+    FILE* pipe =
+        popen((language + " '" + ZORVANTA_CLI_PATH + "' " + arguments + " 2>'" + errPath + "'").c_str(), "r");
     if (pipe == nullptr)
         return result;
     char buffer[4096];
@@ -75,11 +80,61 @@ std::map<std::string, std::vector<unsigned char>> FilesOf(const fs::path& folder
 TEST(CliProgram, HelpAndUsageErrors) {
     const ProgramResult help = RunProgram("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Użycie: zorvanta-cli"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: zorvanta-cli", 0), 0u) << help.out;
 
     const ProgramResult usage = RunProgram("--quality 0 a.jpg");
     EXPECT_EQ(usage.status, 2);
-    EXPECT_NE(usage.err.find("od 1 do 100"), std::string::npos) << usage.err;
+    EXPECT_NE(usage.err.find("from 1 to 100"), std::string::npos) << usage.err;
+}
+
+// Polish under a Polish locale or LANGUAGE=pl with a locale other than C, English otherwise: --help, usage
+// errors, the run's own reasons and the imaging core's, all from the catalogue the build compiled.
+TEST(CliProgram, MessagesInTheUsersLanguage) {
+    const TempFolder folder;
+    WriteBytes(folder / "text.png", {'n', 'o', 't'});
+    WritePhoto(folder / "cut.jpg", 400, 300);
+    std::vector<unsigned char> bytes = ReadBytes(folder / "cut.jpg");
+    bytes.resize(bytes.size() / 2);
+    WriteBytes(folder / "cut.jpg", bytes);
+    const std::string photos = Quoted(folder / "text.png") + " " + Quoted(folder / "cut.jpg");
+    // A Polish locale counts only where the system has it; without it, as for every program, it is C.
+    const bool polishLocale = std::system("locale -a 2>/dev/null | grep -qix 'pl_PL.utf-\\?8'") == 0;
+    const std::string unset = "env -u LC_ALL -u LC_MESSAGES -u LANG -u LANGUAGE ";
+    const struct {
+        std::string language;
+        bool polish;
+    } cases[] = {
+        {kPolish, true},
+        {unset + "LANG=C.UTF-8 LANGUAGE=de:pl", true}, // the first language with a catalogue
+        {unset + "LC_MESSAGES=C.UTF-8 LANG=C LANGUAGE=pl", true},
+        {unset + "LC_ALL=C LANGUAGE=pl", false}, // the C locale ignores LANGUAGE
+        {unset + "LANGUAGE=pl", false},          // no locale at all is C
+        {kEnglish, false},
+        {unset + "LC_ALL=C.UTF-8 LANGUAGE=de", false},
+        {unset + "LANG=pl_PL.UTF-8", polishLocale},
+        {unset + "LANG=pl_PL.UTF-8 LC_MESSAGES=C.UTF-8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const ProgramResult help = RunProgram("-h", c.language);
+        EXPECT_EQ(
+            help.out.rfind(c.polish ? "Użycie: zorvanta-cli [OPCJE]" : "Usage: zorvanta-cli [OPTION]", 0), 0u)
+            << help.out;
+        const ProgramResult usage = RunProgram("--bogus", c.language);
+        EXPECT_EQ(usage.err, c.polish
+                                 ? "zorvanta-cli: Nieznana opcja: --bogus.\nPomoc: zorvanta-cli --help\n"
+                                 : "zorvanta-cli: Unknown option: --bogus.\nHelp: zorvanta-cli --help\n");
+        const ProgramResult run = RunProgram("--size 20x20 " + photos, c.language);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.polish ? "text.png: nie można odczytać zdjęcia\n"
+                                        : "text.png: cannot read the photo\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(c.polish ? "cut.jpg: plik obrazu jest uszkodzony lub niekompletny\n"
+                                        : "cut.jpg: the image file is damaged or incomplete\n"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 // Every output format from a folder of photos in every accepted source format.
@@ -159,7 +214,7 @@ TEST(CliProgram, AFailingPhotoIsReportedAndTheRestWritten) {
     const ProgramResult run = RunProgram("--size 20x20 " + Quoted(folder / "cut.jpg") + " " +
                                          Quoted(folder / "text.png") + " " + Quoted(folder / "good.jpg"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("zorvanta-cli: " + (folder / "text.png") + ": nie można odczytać zdjęcia\n"),
+    EXPECT_NE(run.err.find("zorvanta-cli: " + (folder / "text.png") + ": cannot read the photo\n"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("zorvanta-cli: " + (folder / "cut.jpg") + ": " +
@@ -228,6 +283,26 @@ TEST(CliProgram, VersionAndWrongCallsOfTheScriptOptions) {
     }
 }
 
+// An affix with a slash would put the new file outside its folder, over whatever is there: a wrong call.
+TEST(CliProgram, AnAffixCantLeaveTheFolder) {
+    const TempFolder folder;
+    fs::create_directories(folder / "in/out");
+    WritePhoto(folder / "in/a.jpg", 40, 30);
+    WriteBytes(folder / "a.jpg", {'k', 'e', 'p', 't'});
+    for (const std::string& affix : std::vector<std::string>{"--affix ../ --affix-at start", "-a /x",
+                                                             "-a=x/ --out " + Quoted(folder / "in/out")}) {
+        SCOPED_TRACE(affix);
+        const ProgramResult run = RunProgram(affix + " " + Quoted(folder / "in/a.jpg"));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("holds a /"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadBytes(folder / "a.jpg"), (std::vector<unsigned char>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(folder.Names().size(), 2u);
+    EXPECT_TRUE(fs::is_empty(folder / "in/out"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "in"), fs::directory_iterator()),
+              2); // a.jpg, out
+}
+
 // find -print0 | zorvanta-cli --files-from - --null: any file name works, a line break in it too.
 TEST(CliProgram, ReadsANulSeparatedListFromStandardInput) {
     const TempFolder folder;
@@ -282,7 +357,8 @@ TEST(CliProgram, OnATerminalShowsProgressAndSummary) {
     WritePhoto(folder / "a.jpg", 40, 30);
     WritePhoto(folder / "b.png", 30, 40);
     auto runOnTerminal = [&]() {
-        const std::string command = "script -qec \"'" + std::string(ZORVANTA_CLI_PATH) +
+        // In Polish: a Polish locale shows exactly the Polish summary.
+        const std::string command = kPolish + " script -qec \"'" + std::string(ZORVANTA_CLI_PATH) +
                                     "' --skip-existing --out '" + (folder / "out") + "' '" +
                                     (folder / "a.jpg") + "' '" + (folder / "b.png") +
                                     "'\" /dev/null </dev/null";

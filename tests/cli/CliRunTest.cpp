@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "cli/CliOutputTree.h"
+#include "cli/CliPathList.h"
 #include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
 
@@ -73,7 +74,7 @@ protected:
             if (options.sizeMode == CliSizeMode::Percent)
                 return CliNewSize{static_cast<std::int32_t>(source.width * options.widthPercent / 100),
                                   static_cast<std::int32_t>(source.height * options.heightPercent / 100)};
-            return CliNewSize{options.targetWidth, options.targetHeight};
+            return CliNewSize{options.targetWidth.value_or(0), options.targetHeight.value_or(0)};
         };
         pipeline.outputPath = [](const std::string& source, const std::string& folder,
                                  const CliOptions& options) {
@@ -154,12 +155,12 @@ TEST_F(CliRunTest, ReportsEachFailureWithItsFileAndExitsWithOne) {
     // What can't be gathered first, in the order given, then what failed in the run, in list order.
     EXPECT_EQ(
         err.str(),
-        "zorvanta-cli: " + P("missing.jpg") + ": nie ma takiego pliku ani folderu\n" +
+        "zorvanta-cli: " + P("missing.jpg") + ": no such file or folder\n" +
             "zorvanta-cli: " + P("in/notes.txt") +
-            ": to nie jest zdjęcie obsługiwanego rodzaju (bmp, jpg, jpeg, tif, tiff, png, gif, heic, heif, "
-            "avif, webp, jxl)\n" +
-            "zorvanta-cli: " + P("broken.jpg") + ": nie można odczytać zdjęcia\n" +
-            "zorvanta-cli: -x.jpg: nie ma takiego pliku ani folderu\n" + //
+            ": not a photo of a supported kind (bmp, jpg, jpeg, tif, tiff, png, gif, heic, heif, avif, webp, "
+            "jxl)\n" +
+            "zorvanta-cli: " + P("broken.jpg") + ": cannot read the photo\n" +
+            "zorvanta-cli: -x.jpg: no such file or folder\n" + //
             "zorvanta-cli: " + P("fail.jpg") + ": zapis się nie udał\n");
     EXPECT_EQ(ReadFile(dir / "lone_n.jpg"), "100x100");
     EXPECT_FALSE(fs::exists(dir / "fail_n.jpg"));
@@ -170,8 +171,7 @@ TEST_F(CliRunTest, ShowsAProgressBarOnATerminal) {
     const std::string progress = err.str();
     EXPECT_EQ(progress.rfind("\r[", 0), 0u) << progress;
     EXPECT_NE(progress.find("0/3   0%"), std::string::npos) << progress;
-    const std::string end =
-        "3/3 100%\nZapisano: 3, pominięto (nowy plik już istnieje): 0, nie zapisano: 0.\n";
+    const std::string end = "3/3 100%\nWritten: 3, skipped (new file exists already): 0, not written: 0.\n";
     EXPECT_EQ(progress.substr(progress.size() - end.size()), end) << progress;
 }
 
@@ -191,7 +191,7 @@ TEST_F(CliRunTest, AUsageErrorWritesNothing) {
 TEST_F(CliRunTest, NothingToDo) {
     fs::create_directories(dir / "empty");
     EXPECT_EQ(Run({P("empty")}), 1);
-    EXPECT_NE(err.str().find("Nie znaleziono żadnego zdjęcia"), std::string::npos);
+    EXPECT_NE(err.str().find("No photo found."), std::string::npos);
 }
 
 TEST_F(CliRunTest, HelpAndUsageNeedNoPipeline) {
@@ -209,7 +209,7 @@ TEST_F(CliRunTest, FilesFromAddsTheListsPathsAfterTheCommandLines) {
     EXPECT_EQ(out.str(), d + "lone.tif\t40x40\t8x8\t" + d + "lone_n.jpg\n" +        //
                              d + "in/sub/c.PNG\t600x800\t8x8\t" + d + "c_n.jpg\n" + //
                              d + "in/a.gif\t100x50\t8x8\t" + d + "a_n.jpg\n");
-    EXPECT_EQ(err.str(), "zorvanta-cli: " + P("missing.jpg") + ": nie ma takiego pliku ani folderu\n");
+    EXPECT_EQ(err.str(), "zorvanta-cli: " + P("missing.jpg") + ": no such file or folder\n");
 
     input.str(P("in/b.jpg") + '\0' + P("lone.tif") + '\0');
     EXPECT_EQ(Run({"--dry-run", "--files-from", "-", "--null"}), 0) << err.str();
@@ -220,8 +220,8 @@ TEST_F(CliRunTest, FilesFromAddsTheListsPathsAfterTheCommandLines) {
 TEST_F(CliRunTest, AListThatCantBeReadIsAWrongCall) {
     for (const std::string& list : {P("no-list.txt"), P("in")}) {
         EXPECT_EQ(Run({"--files-from", list, P("lone.tif")}), 2);
-        EXPECT_EQ(err.str(), "zorvanta-cli: Nie można odczytać listy plików: " + list +
-                                 "\nPomoc: zorvanta-cli --help\n");
+        EXPECT_EQ(err.str(),
+                  "zorvanta-cli: Cannot read the list of files: " + list + "\nHelp: zorvanta-cli --help\n");
     }
     EXPECT_EQ(walks, 0);
     EXPECT_TRUE(rendered.empty());
@@ -270,9 +270,8 @@ TEST_F(CliRunTest, PartsTogetherDoEveryEntryOnce) {
             EXPECT_NE(run(shard, P("parts"), false), 2);
             const std::multiset<std::string> errLines = lines(err.str());
             partErrs.insert(errLines.begin(), errLines.end());
-            EXPECT_EQ(
-                errLines.count("zorvanta-cli: " + P("missing.jpg") + ": nie ma takiego pliku ani folderu"),
-                index == 0 ? 1u : 0u);
+            EXPECT_EQ(errLines.count("zorvanta-cli: " + P("missing.jpg") + ": no such file or folder"),
+                      index == 0 ? 1u : 0u);
         }
         EXPECT_EQ(parts, oneRun);
         EXPECT_EQ(partErrs, lines(oneRunErr));
@@ -310,7 +309,7 @@ TEST_F(CliRunTest, SkipExistingPassesOverNewFilesThatExist) {
     EXPECT_EQ(ReadFile(dir / "out" / "a_n.jpg"), "100x100");
     EXPECT_EQ(ReadFile(dir / "out" / "c_n.jpg"), "100x100");
     EXPECT_EQ(rendered.size(), 3u); // a, c and the failing one
-    const std::string summary = "Zapisano: 2, pominięto (nowy plik już istnieje): 1, nie zapisano: 1.\n";
+    const std::string summary = "Written: 2, skipped (new file exists already): 1, not written: 1.\n";
     EXPECT_EQ(err.str().substr(err.str().size() - summary.size()), summary) << err.str();
 
     // Run again, only the failed one is left; nothing but failures goes into a pipe.
@@ -329,7 +328,29 @@ TEST_F(CliRunTest, SkipExistingPassesOverNewFilesThatExist) {
 
     // Everything done: a success that writes nothing.
     EXPECT_EQ(Run({"--skip-existing", "--out", P("out"), P("in"), P("fail.jpg")}, true), 0);
-    EXPECT_EQ(err.str(), "Zapisano: 0, pominięto (nowy plik już istnieje): 4, nie zapisano: 0.\n");
+    EXPECT_EQ(err.str(), "Written: 0, skipped (new file exists already): 4, not written: 0.\n");
+}
+
+// Names from a list reach standard error escaped, and an entry too long to be a path is reported by its start
+// (by part 0 only, like any path that gives no photo) while the rest of the list is done.
+TEST_F(CliRunTest, ListEntriesThatCantBePathsAreReportedSafely) {
+    using namespace std::string_literals;
+    const std::string overlong = "/" + std::string(kMaxPathBytes, 'o');
+    input.str(P("lone.tif") + '\0' + overlong + '\0' + P("gone\n\x1b[2J.jpg") + '\0');
+    EXPECT_EQ(Run({"--files-from", "-", "--null"}), 1);
+    EXPECT_EQ(err.str(), "zorvanta-cli: " + P("gone\\n\\x1b[2J.jpg") + ": no such file or folder\n" +
+                             "zorvanta-cli: " + overlong.substr(0, kWrongEntryShown) +
+                             "...: the list's entry is longer than the longest path the system takes\n");
+    EXPECT_EQ(ReadFile(dir / "lone_n.jpg"), "100x100");
+
+    input.clear();
+    input.str(overlong + '\n');
+    EXPECT_EQ(Run({"--files-from", "-", "--shard", "1/2"}), 0);
+    EXPECT_EQ(err.str(), "");
+    input.clear();
+    input.str(overlong + '\n');
+    EXPECT_EQ(Run({"--files-from", "-", "--shard", "0/2"}), 1);
+    EXPECT_EQ(err.str().find("zorvanta-cli: /ooo"), 0u) << err.str();
 }
 
 // Photos that name one new file: one name in two folders, two formats of one name, and a pair whose first

@@ -1,4 +1,5 @@
 #include "imaging/ImagingLayer.h"
+#include "i18n/Translation.h"
 #include "imaging/OutputNaming.h"
 #include "imaging/OutputWriter.h"
 #include "tests/imaging/ImagingFixtures.h"
@@ -163,11 +164,12 @@ TEST(ImagingLayer, FailedWriteLeavesTheEarlierFileAndNoPartialFile) {
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.status, Status::FileTooLarge);
     EXPECT_EQ(result.failure.value_or(""), "file too large");
+    EXPECT_EQ(Polish(result.failure.value_or("").c_str()), "plik wynikowy jest za duży");
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo.png"});
 
     const WriteResult missing = WriteBitmap(small, folder / "gone/photo.png", OutputFormat::Png, 90);
-    EXPECT_EQ(missing.failure.value_or(""), "folder wynikowy nie istnieje");
+    EXPECT_EQ(missing.failure.value_or(""), DescribeWriteFailure(Status::FileNotFound));
     EXPECT_FALSE(WriteBitmap(Bitmap(), folder / "empty.png", OutputFormat::Png, 90).Ok());
 }
 

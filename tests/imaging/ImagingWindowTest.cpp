@@ -515,6 +515,10 @@ private Q_SLOTS:
             const QStringList failed{"missing.png", "b.png", "c.png", "f.png"};
             for (int i = 0; i < failed.size(); ++i)
                 QVERIFY2(lines[i + 1].startsWith(Path(failed[i]) + ": "), qPrintable(lines[i + 1]));
+            // The reasons in Polish, as the window speaks.
+            QVERIFY2(lines[1].endsWith(QString::fromUtf8(": plik nie istnieje")), qPrintable(lines[1]));
+            QVERIFY2(lines[3].endsWith(QString::fromUtf8(": nowy plik zastąpiłby zdjęcie źródłowe z listy")),
+                     qPrintable(lines[3]));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "imaging/Rendering.h"
+#include "i18n/Translation.h"
 #include "imaging/Crc32.h"
 #include "imaging/Grayscale.h"
 #include "imaging/PhotoJob.h"
@@ -354,7 +355,7 @@ TEST(Rendering, FailuresAreReportedNeverBlankPictures) {
         std::string path;
         int w, h;
         Status status;
-        std::string reason;
+        std::string reason; // as the window shows it, in Polish
     };
     const Case cases[] = {
         {folder / "missing.jpg", 10, 10, Status::FileNotFound, "plik nie istnieje"},
@@ -372,7 +373,7 @@ TEST(Rendering, FailuresAreReportedNeverBlankPictures) {
         for (ScalingMethod m : {ScalingMethod::Nearest, ScalingMethod::Bicubic}) {
             const RenderResult r = RenderOf(c.path, c.w, c.h, m);
             EXPECT_EQ(r.status, c.status) << c.path << " " << c.w;
-            EXPECT_EQ(r.failure.value_or(""), c.reason) << c.path << " " << c.w;
+            EXPECT_EQ(Polish(r.failure.value_or("").c_str()), c.reason) << c.path << " " << c.w;
             EXPECT_TRUE(r.bitmap.IsEmpty());
         }
     }
@@ -398,12 +399,12 @@ TEST(PhotoJob, RendersAndWritesButNeverOverTheSource) {
 
     job.outputPath = folder / "./photo.png";
     job.format = OutputFormat::Png;
-    EXPECT_EQ(RenderAndWrite(job), (EntryFailure{"plik wynikowy byłby plikiem źródłowym"}));
+    EXPECT_EQ(RenderAndWrite(job), (EntryFailure{"the output file would be the source file"}));
     EXPECT_EQ(ReadBytes(source), original);
 
     job.render.sourcePath = folder / "missing.png";
     job.outputPath = folder / "missing_n.png";
-    EXPECT_EQ(RenderAndWrite(job), (EntryFailure{"plik nie istnieje"})); // the input's fault
+    EXPECT_EQ(RenderAndWrite(job), (EntryFailure{DescribeRenderFailure(Status::FileNotFound)})); // the input's fault
     EXPECT_FALSE(std::filesystem::exists(job.outputPath));
     EXPECT_EQ(ReadImageHeader(job.render.sourcePath).status, Status::FileNotFound);
 }

@@ -17,9 +17,15 @@ for f in bin/zorvanta bin/zorvanta-cli lib/zorvanta/zorvanta-update-check; do [[
 for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/kio/servicemenus/zorvanta-resize.desktop \
   share/nemo/actions/zorvanta-resize.nemo_action share/icons/hicolor/scalable/apps/zorvanta.svg \
   share/doc/zorvanta/copyright share/doc/zorvanta/changelog.gz share/man/man1/zorvanta.1.gz \
-  share/man/man1/zorvanta-cli.1.gz; do
+  share/man/man1/zorvanta-cli.1.gz share/locale/pl/LC_MESSAGES/zorvanta.mo \
+  share/bash-completion/completions/zorvanta-cli share/zsh/vendor-completions/_zorvanta-cli; do
   [[ -f $prefix/$f ]] || fail "missing $f"
 done
+# The installed command line finds its Polish catalogue in share/locale, beside its bin/.
+help=$(LC_ALL=C.UTF-8 LANGUAGE=pl "$prefix/bin/zorvanta-cli" --help)
+[[ $help == "Użycie: zorvanta-cli"* ]] || fail "the installed zorvanta-cli does not speak Polish with LANGUAGE=pl"
+help=$(LC_ALL=C.UTF-8 LANGUAGE= "$prefix/bin/zorvanta-cli" --help)
+[[ $help == "Usage: zorvanta-cli"* ]] || fail "the installed zorvanta-cli does not speak English by default"
 for size in 16 22 24 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x$size/apps/zorvanta.png
   [[ -f $png ]] || fail "missing $png"

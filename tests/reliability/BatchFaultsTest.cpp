@@ -103,7 +103,7 @@ TEST(BatchFaults, ReadOnlyOutputFolderFailsEveryPhotoAndKeepsTheEarlierFiles) {
             batch.entries, [&](std::size_t i) { return batch.Write(i); }, jobs);
         EXPECT_EQ(report.written, 0u);
         for (const EntryFailure& failure : batch.Check(report, out.Path().string()))
-            EXPECT_EQ(failure, (EntryFailure{"brak uprawnień do zapisu pliku wynikowego"}));
+            EXPECT_EQ(failure, (EntryFailure{DescribeWriteFailure(Status::AccessDenied)}));
     }
 }
 
@@ -124,7 +124,7 @@ TEST(BatchFaults, OutputFolderDeletedWhileTheBatchRuns) {
     ASSERT_EQ(report.failures.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(report.failures[k].index, k + 2);
-        EXPECT_EQ(report.failures[k].failure.reason, "folder wynikowy nie istnieje");
+        EXPECT_EQ(report.failures[k].failure.reason, DescribeWriteFailure(Status::FileNotFound));
     }
     EXPECT_FALSE(fs::exists(out)); // nothing recreated it
 }
@@ -146,7 +146,7 @@ TEST(BatchFaults, FullDiscFailsOnlyThePhotosThatDidNotFit) {
     EXPECT_GE(report.failures.size(), mounted ? 1u : 3u);
     // A full disc is the machine's fault: another machine may write the photo.
     for (const EntryFailure& failure : batch.Check(report, out.Path().string()))
-        EXPECT_EQ(failure, (EntryFailure{mounted ? "brak miejsca na dysku" : "file too large", "",
+        EXPECT_EQ(failure, (EntryFailure{DescribeWriteFailure(mounted ? Status::InsufficientSpace : Status::FileTooLarge), "",
                                          FailureCause::Machine}));
 }
 
@@ -168,7 +168,7 @@ TEST(BatchFaults, SourceDeletedAfterItWasAdded) {
     EXPECT_EQ(report.failures[0].index, 1u);
     EXPECT_EQ(report.failures[1].index, 3u);
     for (const EntryFailure& failure : batch.Check(report, out.Path().string()))
-        EXPECT_EQ(failure, (EntryFailure{"plik nie istnieje"}));
+        EXPECT_EQ(failure, (EntryFailure{DescribeRenderFailure(Status::FileNotFound)}));
 }
 
 } // namespace

@@ -2,13 +2,16 @@
 // photo named on standard error with exit status 1, every readable one written correctly. The fixture set is
 // checked in a run with one job, whose order of work is fixed; a run with two jobs must then give the same
 // lines and the same bytes, so a difference that depends on how the jobs interleave is named as such.
+#include "cli/CliPathList.h"
 #include "imaging/OutputNaming.h"
+#include "imaging/OutputWriter.h"
 #include "tests/fixtures/FixtureSet.h"
 #include "tests/reliability/FaultConditions.h"
 #include "tests/reliability/ReliabilityHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <random>
@@ -30,6 +33,36 @@ constexpr int kTimeBound = 120; // seconds; far above a normal run of a few doze
     if (run.output.find("not wired yet") != std::string::npos)                                               \
         GTEST_SKIP() << "zorvanta-cli answers \"not wired yet\": its pipeline is not connected in this "     \
                         "build";
+
+// The programs started from here speak English, whatever the locale of the tests.
+void SpeakEnglish() {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("LANGUAGE");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The program in `folder`, its memory bounded, as a user's shell would start it: by a limit of its address
+// space (ulimit -v), or under AddressSanitizer, whose shadow memory needs far more address space than any
+// such limit, by the sanitizer's own limit of its resident memory (it ends the program with a signal).
+ProgramRun RunWithinMemory(const std::string& folder, std::size_t megabytes,
+                           const std::vector<std::string>& arguments) {
+    const std::string bound =
+        kAddressSanitizer
+            ? "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}abort_on_error=1:hard_rss_limit_mb=" +
+                  std::to_string(megabytes) + "\""
+            : "ulimit -v " + std::to_string(megabytes * 1024);
+    std::vector<std::string> shell = {"-c", "cd \"$1\" && " + bound + " && shift && exec \"$0\" \"$@\"",
+                                      CliProgram(), folder};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    return RunProgram("/bin/bash", shell, kTimeBound);
+}
 
 bool Names(const std::string& output, const std::string& path) {
     return output.find("zorvanta-cli: " + path + ": ") != std::string::npos;
@@ -158,6 +191,7 @@ TEST(CliReliability, ReadOnlyOutputFolder) {
 }
 
 TEST(CliReliability, FullDisc) {
+    SpeakEnglish();
     ScratchFolder sources("cli-src"), out("cli-full");
     MountGuard tmpfs;
     const bool mounted = tmpfs.MountTmpfs(out.Path().string(), 64 * 1024);
@@ -175,7 +209,8 @@ TEST(CliReliability, FullDisc) {
         if (Names(run.output, photos[i])) {
             ++failed;
             EXPECT_EQ(ReadText(output), "earlier") << output;
-            EXPECT_NE(run.output.find(photos[i] + (mounted ? ": brak miejsca na dysku" : ": file too large")),
+            EXPECT_NE(run.output.find(photos[i] + ": " +
+                                      DescribeWriteFailure(mounted ? Status::InsufficientSpace : Status::FileTooLarge)),
                       std::string::npos)
                 << run.output;
         } else {
@@ -184,6 +219,74 @@ TEST(CliReliability, FullDisc) {
     }
     EXPECT_GE(failed, 2);
     EXPECT_EQ(out.Names().size(), 3u) << "a partial or temporary file remains";
+}
+
+// A --files-from list is read as a stream: 512 MiB of NUL bytes (endless empty entries) or of one entry
+// without an end goes through a program limited to 256 MB, which ends normally and names what it found.
+TEST(CliReliability, ListsBeyondTheMemoryAreReadAsAStream) {
+    SpeakEnglish();
+    ScratchFolder folder("cli-list");
+    const std::string zeros = folder / "zeros";
+    std::ofstream(zeros).close();
+    fs::resize_file(zeros, std::uintmax_t{512} << 20); // sparse: no disc space taken
+    const ProgramRun nul = RunWithinMemory(folder.Path().string(), 256, {"--files-from", zeros, "--null"});
+    ASSERT_FALSE(nul.timedOut);
+    EXPECT_EQ(nul.exitCode, 1) << "signal " << nul.signal << "\n" << nul.output;
+    EXPECT_EQ(OwnLines(nul.output), std::vector<std::string>{"zorvanta-cli: No photo found."});
+
+    const ProgramRun line = RunWithinMemory(folder.Path().string(), 256, {"--files-from", zeros});
+    ASSERT_FALSE(line.timedOut);
+    EXPECT_EQ(line.exitCode, 1) << "signal " << line.signal << "\n" << line.output.substr(0, 1000);
+    std::string start;
+    for (std::size_t i = 0; i < kWrongEntryShown; ++i)
+        start += "\\x00";
+    EXPECT_EQ(OwnLines(line.output),
+              std::vector<std::string>{"zorvanta-cli: " + start +
+                                       "...: the list's entry is longer than the longest "
+                                       "path the system takes"});
+}
+
+// Random bytes as a list of lines (head -c of /dev/urandom): every entry that names nothing, or can't be a
+// path, is reported on a line of its own, none can forge another line, and no control byte of a name reaches
+// the terminal.
+TEST(CliReliability, ARandomListGivesOneSafeLinePerEntry) {
+    SpeakEnglish();
+    ScratchFolder folder("cli-random");
+    std::mt19937 random(2024);
+    std::string bytes(4 << 20, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    for (const std::size_t at : {100'000u, 2'000'000u}) // two entries longer than a path
+        std::replace(bytes.begin() + at, bytes.begin() + at + 3 * kMaxPathBytes, '\n', 'x');
+    const std::string list = folder / "list";
+    std::ofstream(list, std::ios::binary) << bytes;
+
+    fs::create_directories(folder / "empty");
+    std::size_t expected = 0;
+    std::istringstream entries(bytes);
+    for (std::string entry; std::getline(entries, entry);) {
+        if (!entry.empty() && entry.back() == '\r')
+            entry.pop_back();
+        std::error_code error;
+        if (entry.empty() || entry == "." || entry == "..") // the empty folder it runs in, the scratch folder
+            continue;
+        const bool wrong = entry.size() > kMaxPathBytes || entry.find('\0') != std::string::npos;
+        ASSERT_TRUE(wrong || !fs::exists(folder.Path() / "empty" / entry, error))
+            << "the random list names a real file (" << ::testing::PrintToString(entry)
+            << "); take another seed";
+        ++expected;
+    }
+    const ProgramRun run = RunWithinMemory(folder / "empty", 256, {"--files-from", list});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1) << "signal " << run.signal;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < run.output.size(); at = run.output.find('\n', at) + 1, ++lines)
+        ASSERT_EQ(run.output.compare(at, 14, "zorvanta-cli: "), 0) << "line " << lines;
+    EXPECT_EQ(lines, expected);
+    for (const char byte : run.output)
+        ASSERT_TRUE((static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f) || byte == '\n')
+            << "control byte " << int(static_cast<unsigned char>(byte));
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), static_cast<long>(expected));
 }
 
 } // namespace

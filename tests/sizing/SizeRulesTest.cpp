@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -77,6 +78,62 @@ TEST(SizeRules, PercentTable) {
     }
     // Plain double arithmetic gives 1193 here.
     EXPECT_EQ(static_cast<int>(1500.0 * 79.6 * 0.01), 1193);
+}
+
+// A box with a side left out: that side is no limit, and the other side's size is the rule's candidate.
+TEST(SizeRules, BoxFitWithASideLeftOut) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const std::optional<int64_t> none;
+    struct Case {
+        int32_t w, h;
+        std::optional<int64_t> boxW, boxH;
+        NewSize expected;
+    };
+    const Case cases[] = {
+        {4000, 3000, 800, none, {800, 600}},
+        {4000, 3000, none, 600, {800, 600}},
+        {3000, 4000, 800, none, {800, 1066}}, // the other side is not bounded by the given one
+        {1024, 768, 300, none, {300, 225}},   // the inner quotient at extended precision, as with a full box
+        {768, 1024, none, 300, {225, 300}},
+        {3000, 2000, 100, none, {100, 66}}, // truncated, not rounded
+        {50, 40, 100, none, {100, 80}},     // enlarged
+        {1000, 1, 100, none, {100, 0}},
+        {1, 1000, 100, none, {100, 100000}},
+        {1, 3, none, 2000000000, {666666666, 2000000000}},
+        {1, 2000000000, 2, none, {2, kMax}}, // saturates
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BoxFitRule(c.w, c.h, c.boxW, c.boxH), c.expected)
+            << c.w << "x" << c.h << " in " << c.boxW.value_or(0) << "x" << c.boxH.value_or(0);
+    }
+    // Defined without any side, and for a zero source size.
+    EXPECT_EQ(BoxFitRule(10, 10, none, none), (NewSize{kMax, kMax}));
+    EXPECT_EQ(BoxFitRule(0, 5, 100, none), (NewSize{100, kMax}));
+}
+
+TEST(SizeRules, ShrinkOnlyAndEnlargeOnlyKeepThePhotosOwnSizeForWhatTheyRefuse) {
+    struct Case {
+        NewSize ruled;
+        int64_t w, h;
+        NewSize shrinkOnly, enlargeOnly;
+    };
+    const Case cases[] = {
+        {{100, 75}, 4000, 3000, {100, 75}, {4000, 3000}},    // smaller
+        {{100, 80}, 50, 40, {50, 40}, {100, 80}},            // larger
+        {{50, 40}, 50, 40, {50, 40}, {50, 40}},              // the same
+        {{800, 600}, 1000, 500, {1000, 500}, {1000, 500}},   // narrower but taller: both refuse
+        {{800, 500}, 1000, 500, {800, 500}, {1000, 500}},    // one side kept, one smaller
+        {{1000, 600}, 1000, 500, {1000, 500}, {1000, 600}},  // one side kept, one larger
+        {{100, 0}, 1000, 1, {100, 0}, {1000, 1}},            // a side of 0 is smaller
+        {{7, 7}, 5'000'000'000, 9, {7, 7}, {2147483647, 9}}, // an own size beyond the range saturates
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LimitNewSize(c.ruled, c.w, c.h, ResizeLimit::None), c.ruled);
+        EXPECT_EQ(LimitNewSize(c.ruled, c.w, c.h, ResizeLimit::ShrinkOnly), c.shrinkOnly)
+            << c.w << "x" << c.h;
+        EXPECT_EQ(LimitNewSize(c.ruled, c.w, c.h, ResizeLimit::EnlargeOnly), c.enlargeOnly)
+            << c.w << "x" << c.h;
+    }
 }
 
 TEST(SizeRules, KeepProportionsOffGivesBoxFitWhenAddedAndExactBoxAtRecalculation) {
@@ -203,11 +260,18 @@ TEST(SizeRules, SameFiguresAsTheNativeExtendedFormat) {
         }
     };
     int mismatches = 0;
+    constexpr long double kInfinite = std::numeric_limits<long double>::infinity();
     for (int i = 0; i < 300000 && mismatches < 10; ++i) {
         const int64_t w = size(), h = size(), boxW = size(), boxH = size();
         const double wp = percent(), hp = percent();
         if (BoxFitRule(w, h, boxW, boxH) != NativeBoxFit(w, h, boxW, boxH)) {
             ADD_FAILURE() << "box-fit " << w << "x" << h << " in " << boxW << "x" << boxH;
+            ++mismatches;
+        }
+        // A side left out is the native infinity in the same steps.
+        if (BoxFitRule(w, h, boxW, std::nullopt) != NativeBoxFit(w, h, boxW, kInfinite) ||
+            BoxFitRule(w, h, std::nullopt, boxH) != NativeBoxFit(w, h, kInfinite, boxH)) {
+            ADD_FAILURE() << "box-fit " << w << "x" << h << " in " << boxW << " or x" << boxH;
             ++mismatches;
         }
         if (PercentRule(w, h, wp, hp) != NativePercent(w, h, wp, hp)) {
