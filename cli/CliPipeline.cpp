@@ -54,7 +54,8 @@ CliPipeline MakeCliPipeline() {
         job.render.keepMetadata = options.keepMetadata;
         job.outputPath = photo.outputPath;
         job.format = options.format;
-        job.jpegQuality = options.quality;
+        job.quality = options.quality;
+        job.lossless = options.lossless;
         return RenderAndWrite(job);
     };
     return pipeline;

@@ -1,7 +1,7 @@
 #include "imaging/BatchEngine.h"
 
-#include "imaging/ImagingLayer.h"
 #include "imaging/ImagingStartup.h"
+#include "imaging/JpegFrameHeader.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -180,7 +180,7 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
             } else if (workers <= 1) {
                 results[position] = RunOne(worker, entries[position].index);
             } else {
-                const std::uint64_t cost = Image(entries[position].sourcePath).DecodeMemoryEstimate();
+                const std::uint64_t cost = ProgressiveJpegMemory(entries[position].sourcePath);
                 budget.Take(cost);
                 results[position] = RunOne(worker, entries[position].index);
                 budget.Give(cost);

@@ -16,14 +16,26 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 std::optional<std::string> RenderAndWrite(const PhotoJob& job) {
     if (IsSameFile(job.render.sourcePath, job.outputPath))
         return "plik wynikowy byłby plikiem źródłowym";
-    RenderResult rendered = Render(job.render);
-    if (!rendered.Ok())
-        return rendered.failure;
-    WriteResult written = WriteBitmap(rendered.bitmap, job.outputPath, job.format, job.jpegQuality,
-                                      job.render.keepMetadata ? &rendered.metadata : nullptr);
-    if (!written.Ok())
-        return written.failure;
-    return std::nullopt;
+    Image source;
+    if (const std::optional<RenderResult> refused = RefuseRender(job.render, source))
+        return refused->failure;
+    const PhotoMetadata metadata = job.render.keepMetadata ? source.Metadata() : PhotoMetadata{};
+    WriteOptions options;
+    options.format = job.format;
+    options.quality = job.quality;
+    options.lossless = job.lossless;
+    options.metadata = job.render.keepMetadata ? &metadata : nullptr;
+    options.outputMark = job.outputMark;
+    std::optional<std::string> writeFailure;
+    const Status status = UseDrawnPhoto(source, DrawOptionsFor(job.render, FormatKeepsAlpha(job.format)),
+                                        [&](const DrawPicture& draw) {
+                                            WriteResult written = WritePicture(draw, job.outputPath, options);
+                                            writeFailure = std::move(written.failure);
+                                            return written.status;
+                                        });
+    if (status == Status::Ok)
+        return std::nullopt;
+    return writeFailure ? writeFailure : DescribeRenderFailure(status);
 }
 
 ImageHeader ReadImageHeader(const std::string& path) {

@@ -15,12 +15,14 @@ struct PhotoJob {
     RenderRequest render;
     std::string outputPath;
     OutputFormat format = OutputFormat::Jpg;
-    int jpegQuality = 90;
+    int quality = 90;        // JPG, WebP, AVIF and JPEG XL
+    bool lossless = false;   // WebP, AVIF and JPEG XL: their lossless mode instead of the quality
     bool outputMark = false; // the new file carries the command line's mark (see OutputMark.h)
 };
 
-// Renders the photo and writes it. Returns the Polish failure reason (without the file name), or nullopt
-// when the file was written. An output path that is the source itself is never written.
+// Renders the photo and writes it, as one pipeline from the decoder to the encoder (DrawPhoto,
+// WritePicture): no whole-image copy of its own. Returns the Polish failure reason (without the file name),
+// or nullopt when the file was written. An output path that is the source itself is never written.
 std::optional<std::string> RenderAndWrite(const PhotoJob& job);
 
 // Whether two paths name the same file (also through links and "." or ".." in a path).

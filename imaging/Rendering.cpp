@@ -1,6 +1,6 @@
 #include "imaging/Rendering.h"
 
-#include "imaging/Grayscale.h"
+#include "imaging/Graphics.h"
 
 namespace zorvanta {
 namespace {
@@ -49,30 +49,35 @@ std::string DescribeRenderFailure(Status status) {
     }
 }
 
-RenderResult Render(const RenderRequest& request) {
+std::optional<RenderResult> RefuseRender(const RenderRequest& request, Image& source) {
     if (request.newWidth < 1 || request.newHeight < 1)
         return Failure(Status::InvalidParameter, "nowy rozmiar jest mniejszy niż 1 piksel");
     if (static_cast<std::int64_t>(request.newWidth) * request.newHeight > kMaxTargetPixels)
         return Failure(Status::TooLarge, "nowy rozmiar jest za duży (ponad " +
                                              std::to_string(kMaxTargetPixels / 1'000'000) + " megapikseli)");
-    const Image source(request.sourcePath);
+    source = Image(request.sourcePath);
     if (source.GetLastStatus() != Status::Ok)
         return Failure(source.GetLastStatus(), DescribeRenderFailure(source.GetLastStatus()));
     if (static_cast<std::int64_t>(source.Width()) * source.Height() > kMaxSourcePixels)
         return Failure(Status::TooLarge, DescribeRenderFailure(Status::TooLarge));
+    return std::nullopt;
+}
 
+DrawOptions DrawOptionsFor(const RenderRequest& request, bool keepAlpha) {
+    return {request.newWidth, request.newHeight, InterpolationFor(request.method), request.grayscale,
+            keepAlpha};
+}
+
+RenderResult Render(const RenderRequest& request) {
+    Image source;
+    if (std::optional<RenderResult> refused = RefuseRender(request, source))
+        return std::move(*refused);
     RenderResult result;
-    result.status = Bitmap::Create(request.newWidth, request.newHeight, result.bitmap);
+    result.status = UseDrawnPhoto(source, DrawOptionsFor(request, true), [&](const DrawPicture& draw) {
+        return PictureToBitmap(draw(), result.bitmap);
+    });
     if (result.status != Status::Ok)
         return Failure(result.status, DescribeRenderFailure(result.status));
-    Graphics graphics(result.bitmap);
-    graphics.SetInterpolationMode(InterpolationFor(request.method));
-    result.status = graphics.DrawImage(source, 0, 0, request.newWidth, request.newHeight);
-    if (result.status != Status::Ok)
-        return Failure(result.status, DescribeRenderFailure(result.status));
-    if (request.grayscale)
-        ApplyGrayscale(result.bitmap);
-    result.bitmap.SetResolution(source.HorizontalResolution(), source.VerticalResolution());
     if (request.keepMetadata)
         result.metadata = source.Metadata();
     return result;

@@ -493,17 +493,14 @@ TEST(Rendering, AnEmbeddedProfileIsConvertedToSrgbAsAViewerShowsIt) {
                     ASSERT_TRUE(r.Ok()) << r.failure.value_or("");
                     for (int half = 0; half < 2; ++half) {
                         const std::uint32_t stored = pair[half];
-                        Bitmap expected;
-                        ASSERT_EQ(Bitmap::Create(1, 1, expected), Status::Ok);
-                        expected.At(0, 0) = c.converted ? AsViewerShows(p3, stored) : stored;
+                        const std::uint32_t shown = c.converted ? AsViewerShows(p3, stored) : stored;
                         // The grayscale pass works on what the viewer shows, not on the stored numbers.
-                        if (gray)
-                            ApplyGrayscale(expected);
+                        const std::uint32_t expected = gray ? GrayscalePixel(shown) : shown;
                         // Rows far enough from the middle that the bicubic kernel sees one colour.
                         const std::uint32_t got = r.bitmap.At(4, half == 0 ? 0 : 7);
-                        EXPECT_LE(ChannelDistance(got, expected.At(0, 0)), 3)
-                            << std::hex << "got " << got << " expected " << expected.At(0, 0) << " stored "
-                            << stored << " gray " << gray;
+                        EXPECT_LE(ChannelDistance(got, expected), 3)
+                            << std::hex << "got " << got << " expected " << expected << " stored " << stored
+                            << " gray " << gray;
                     }
                 }
             }
