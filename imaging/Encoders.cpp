@@ -188,14 +188,23 @@ Status EncodePicture(const DrawPicture& draw, const Clsid& encoder, const Encode
         const std::vector<unsigned char> iptc = PngIptcChunk(options.metadata->iptc);
         insert.insert(insert.begin(), iptc.begin(), iptc.end());
     }
-    try {
-        SinkWriter writer(sink, *format, insert);
+    // One attempt; a failed write fails the encoder too, and the write's own status is the one to give.
+    const auto attempt = [&](const PhotoMetadata* metadata, std::vector<unsigned char> head) {
+        SinkWriter writer(sink, *format, std::move(head));
         try {
-            Encode(draw(), *format, options, options.metadata, writer);
-            return writer.GetStatus();
+            Encode(draw(), *format, options, metadata, writer);
         } catch (const vips::VError&) {
-            // A failed write fails the encoder too; the write's own status is the one to give.
-            if (writer.GetStatus() != Status::Ok || options.metadata == nullptr)
+            if (writer.GetStatus() == Status::Ok)
+                throw;
+            vips_error_clear();
+        }
+        return writer.GetStatus();
+    };
+    try {
+        try {
+            return attempt(options.metadata, insert);
+        } catch (const vips::VError&) {
+            if (options.metadata == nullptr)
                 throw;
         }
         // Perhaps only the metadata was refused: once more without it, from a new picture (the first one
@@ -203,10 +212,7 @@ Status EncodePicture(const DrawPicture& draw, const Clsid& encoder, const Encode
         vips_error_clear();
         if (const Status restarted = sink.Restart(); restarted != Status::Ok)
             return restarted;
-        SinkWriter plain(sink, *format,
-                         options.outputMark ? HeadMark(*format) : std::vector<unsigned char>{});
-        Encode(draw(), *format, options, nullptr, plain);
-        return plain.GetStatus();
+        return attempt(nullptr, options.outputMark ? HeadMark(*format) : std::vector<unsigned char>{});
     } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
     }
