@@ -26,8 +26,7 @@ std::optional<OutputFormat> FormatOf(const Clsid& clsid) {
 }
 
 bool Streams(OutputFormat format) {
-    return format == OutputFormat::Jpg || format == OutputFormat::Png || format == OutputFormat::Gif ||
-           format == OutputFormat::Tif;
+    return format == OutputFormat::Jpg || format == OutputFormat::Png || format == OutputFormat::Gif;
 }
 
 // Passes an encoder's bytes to the sink, putting `insert` (the mark, PNG's IPTC chunk) in at
@@ -112,14 +111,8 @@ void Encode(const vips::VImage& drawn, OutputFormat format, const EncoderParamet
         case OutputFormat::Png:
             img.pngsave_target(target);
             break;
-        case OutputFormat::Gif:
+        default: // GIF
             img.gifsave_target(target);
-            break;
-        default: // TIFF
-            img.tiffsave_target(target, vips::VImage::option()
-                                            ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE)
-                                            ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL)
-                                            ->set("resunit", VIPS_FOREIGN_TIFF_RESUNIT_INCH));
             break;
         }
         return;
@@ -131,6 +124,13 @@ void Encode(const vips::VImage& drawn, OutputFormat format, const EncoderParamet
         bytes = BytesOf(
             img.magicksave_buffer(vips::VImage::option()->set("format", img.bands() == 4 ? "BMP" : "BMP3")));
         SetBmpResolution(bytes, img.xres() * 25.4, img.yres() * 25.4);
+        break;
+    case OutputFormat::Tif:
+        // libtiff goes back to write its directory: the file is made in memory.
+        bytes = BytesOf(img.tiffsave_buffer(vips::VImage::option()
+                                                ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE)
+                                                ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL)
+                                                ->set("resunit", VIPS_FOREIGN_TIFF_RESUNIT_INCH)));
         break;
     case OutputFormat::Webp:
         bytes = BytesOf(img.webpsave_buffer(lossy()));
