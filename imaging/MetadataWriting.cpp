@@ -70,8 +70,8 @@ bool FormatKeepsMetadata(OutputFormat format) {
     case OutputFormat::Png:
     case OutputFormat::Tif:
     case OutputFormat::Webp:
-    case OutputFormat::Avif:
         return true;
+    case OutputFormat::Avif:
     case OutputFormat::Bmp:
     case OutputFormat::Gif:
     case OutputFormat::Jxl:
@@ -100,8 +100,16 @@ vips::VImage WithOnlyKeptMetadata(const vips::VImage& picture, OutputFormat form
             img.set(VIPS_META_ORIENTATION, 1);
         }
         attach(VIPS_META_XMP_NAME, metadata->xmp);
-        if (format == OutputFormat::Jpg || format == OutputFormat::Tif)
+        if (format == OutputFormat::Jpg)
             attach(VIPS_META_IPTC_NAME, metadata->iptc);
+    }
+    // WebP and AVIF hold a resolution only in EXIF: without the photo's block, an empty one that the saver
+    // fills with the picture's resolution.
+    if ((format == OutputFormat::Webp || format == OutputFormat::Avif) &&
+        img.get_typeof(VIPS_META_EXIF_NAME) == 0) {
+        static const std::vector<unsigned char> kEmptyExif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0,
+                                                              8,   0,   0,   0,   0, 0, 0,   0,   0,  0};
+        attach(VIPS_META_EXIF_NAME, kEmptyExif);
     }
     if (!description.empty() && format == OutputFormat::Tif)
         img.set(VIPS_META_IMAGEDESCRIPTION, description.c_str());

@@ -11,11 +11,14 @@
 
 namespace zorvanta {
 
-// Whether the format's encoder writes the photo's metadata: JPG and PNG (EXIF, XMP, IPTC), TIFF (XMP and
-// IPTC: libvips' TIFF saver writes no EXIF), WebP and AVIF (EXIF and XMP). BMP, GIF and JPEG XL hold none.
+// Whether the format's encoder writes the photo's metadata: JPG and PNG (EXIF, XMP, IPTC), TIFF (XMP:
+// libvips' TIFF saver writes no EXIF, and its IPTC tag can't hold the Photoshop block photos carry), WebP
+// (EXIF, XMP). BMP, GIF and JPEG XL hold none; libheif 1.15 writes AVIF files with a camera's EXIF block
+// that it can't read back, so AVIF carries only its resolution.
 bool FormatKeepsMetadata(OutputFormat format);
 
-// The picture with none of the source's metadata but `metadata` (when given and the format keeps it): the
+// The picture with none of the source's metadata but its resolution (for WebP and AVIF in an EXIF block of
+// their own) and `metadata` (when given and the format keeps it): the
 // EXIF block with its orientation set to 1 (the pixels are already turned), its resolution the new file's
 // and without its embedded thumbnail, the XMP packet, the IPTC block (PNG's goes in by PngIptcChunk).
 // `description`, when not empty, becomes a TIFF file's ImageDescription.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -61,6 +62,25 @@ std::optional<std::pair<double, double>> PngPixelsPerMetre(const std::string& pa
         at += 12 + length;
     }
     return std::nullopt;
+}
+
+// HEIF, WebP and JPEG XL state a resolution only in their EXIF block, whose fields libvips lists as text
+// ("300/1 (300.000, Rational, ...)") without taking them for the image's resolution.
+bool ExifStatedDpi(const vips::VImage& image, double& dpiX, double& dpiY) {
+    const auto number = [&image](const char* field, double& value) {
+        if (image.get_typeof(field) == 0)
+            return false;
+        double numerator = 0, denominator = 1;
+        const int read = std::sscanf(image.get_string(field), "%lf/%lf", &numerator, &denominator);
+        value = read == 2 && denominator != 0 ? numerator / denominator : numerator;
+        return read >= 1;
+    };
+    double x = 0, y = 0, unit = 2; // inches unless the block says centimetres (3)
+    if (!number("exif-ifd0-XResolution", x) || !number("exif-ifd0-YResolution", y))
+        return false;
+    number("exif-ifd0-ResolutionUnit", unit);
+    const double mmPerUnit = unit == 3 ? 10.0 : 25.4;
+    return StatedDpi(x / mmPerUnit, y / mmPerUnit, dpiX, dpiY);
 }
 
 std::vector<unsigned char> BlobOf(const vips::VImage& image, const char* name) {
@@ -124,6 +144,8 @@ Image::Image(const std::string& path) : path_(path) {
         } else if (format_ == SourceFormat::Png) {
             if (const auto perMetre = PngPixelsPerMetre(path))
                 StatedDpi(perMetre->first / 1000.0, perMetre->second / 1000.0, dpiX_, dpiY_);
+        } else if (IsModernFormat(format_)) {
+            ExifStatedDpi(image, dpiX_, dpiY_);
         } else {
             StatedDpi(image.xres(), image.yres(), dpiX_, dpiY_);
         }

@@ -47,8 +47,9 @@ public:
     // last scan, whatever the scale. 0 for other files.
     std::uint64_t DecodeMemoryEstimate() const { return decodeMemory_; }
     // The resolution in dots per inch of the oriented picture, as the file states it (JPEG JFIF or EXIF
-    // density, PNG pHYs, TIFF tags, BMP pixels per metre, the EXIF block of HEIF and WebP), or kDefaultDpi
-    // when it states none. 1 pixel per mm, the imaging library's placeholder for "none", counts as none.
+    // density, PNG pHYs, TIFF tags, BMP pixels per metre, the EXIF block of HEIF, WebP and JPEG XL), or
+    // kDefaultDpi when it states none. 1 pixel per mm, the imaging library's placeholder for "none", counts
+    // as none.
     double HorizontalResolution() const { return dpiX_; }
     double VerticalResolution() const { return dpiY_; }
     // The EXIF, XMP and IPTC blocks of the file, read from its header (empty after a failed load).
