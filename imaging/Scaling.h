@@ -12,11 +12,12 @@ namespace zorvanta {
 
 enum class InterpolationMode { NearestNeighbor, HighQualityBilinear, HighQualityBicubic };
 
-// The least resize a JPEG decoded at a reduced DCT scale leaves to the kernel. Measured against a float
-// Lanczos resize of the full decode (20 MP photos and smooth and detailed test pictures, bicubic):
-// whenever at least 1.5 x of resize is left, a 1/4 decode where 1/2 would do costs under 0.2 dB PSNR and
-// under 0.002 SSIM, which no eye sees, and saves most of the decode; at 1.25 x the loss passes 0.5 dB and
-// at about 1 x it is over 2 dB, visibly softer. 1.6 keeps a margin over the measured knee.
+// The least resize a JPEG decoded at a reduced DCT scale must leave to the kernel. Measured on camera
+// photos (20 MP and 13 MP at 1/4 against 1/2, 18 MP at 1/8 against 1/4), bicubic, written as JPEG q90,
+// against a float Lanczos3 resize of the full decode: with 1.6 x of resize left the smaller decode costs
+// 0.5 to 1.9 dB PSNR and at most 0.0017 SSIM at 1/4 (at 2 x, the old rule, already -0.1 to 1.3 dB), 1.8 dB
+// and 0.012 SSIM at 1/8; below 1.4 x the loss climbs fast (2.6 dB at 1.02 x, visibly softer). 1.6 keeps
+// the decode small for most large photos and stays above that knee.
 inline constexpr double kMinResizeLeft = 1.6;
 
 // The DCT scale to decode a JPEG of sourceW x sourceH at for a new size of width x height (both in the
