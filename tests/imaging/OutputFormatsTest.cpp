@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 using namespace zorvanta;
 using namespace zorvanta::testing;
@@ -170,15 +171,16 @@ TEST(OutputFormats, TheBatchWritesWhatThePreviewShows) {
                 const PhotoJob job{request, folder / "out.png", OutputFormat::Png, 90};
                 ASSERT_EQ(RenderAndWrite(job), std::nullopt);
                 const vips::VImage written = vips::VImage::new_from_file(job.outputPath.c_str());
-                const bool alpha = written.bands() == 4;
+                const int bands = written.bands();
+                std::size_t size = 0;
+                const std::unique_ptr<void, decltype(&g_free)> memory(written.write_to_memory(&size),
+                                                                      &g_free);
+                ASSERT_EQ(size, 29u * 51 * bands);
+                const auto* p = static_cast<const unsigned char*>(memory.get());
                 std::size_t differing = 0;
-                for (int y = 0; y < 51; ++y)
-                    for (int x = 0; x < 29; ++x) {
-                        const std::vector<double> p = written.getpoint(x, y);
-                        differing +=
-                            MakeArgb(alpha ? static_cast<int>(p[3]) : 255, static_cast<int>(p[0]),
-                                     static_cast<int>(p[1]), static_cast<int>(p[2])) != shown.bitmap.At(x, y);
-                    }
+                for (int i = 0; i < 29 * 51; ++i, p += bands)
+                    differing +=
+                        MakeArgb(bands == 4 ? p[3] : 255, p[0], p[1], p[2]) != shown.bitmap.Pixels()[i];
                 EXPECT_EQ(differing, 0u);
             }
         }
