@@ -44,7 +44,8 @@ CliPipeline MakeCliPipeline() {
         job.render.keepMetadata = options.keepMetadata;
         job.outputPath = photo.outputPath;
         job.format = options.format;
-        job.jpegQuality = options.quality;
+        job.quality = options.quality;
+        job.lossless = options.lossless;
         job.keepDate = options.keepDate;
         job.outputMark = true;
         return RenderAndWrite(job);

@@ -1,8 +1,8 @@
 #include "imaging/BatchEngine.h"
 
 #include "i18n/Translation.h"
-#include "imaging/ImagingLayer.h"
 #include "imaging/ImagingStartup.h"
+#include "imaging/JpegFrameHeader.h"
 #include "imaging/Rendering.h"
 
 #include <algorithm>
@@ -202,7 +202,7 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
         const BatchEntry& entry = entries[position];
         if (!refused[position]) {
             // Only photos running side by side need the estimate of their decoders' memory.
-            const std::uint64_t cost = workers > 1 ? Image(entry.sourcePath).DecodeMemoryEstimate() : 0;
+            const std::uint64_t cost = workers > 1 ? ProgressiveJpegMemory(entry.sourcePath) : 0;
             budget.Take(cost);
             results[position] = RunOne(worker, entry.index);
             budget.Give(cost);

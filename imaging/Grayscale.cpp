@@ -91,12 +91,4 @@ std::uint32_t GrayscalePixel(std::uint32_t argb) {
     return MakeArgb(255, out.red, out.green, out.blue);
 }
 
-void ApplyGrayscale(Bitmap& bitmap) {
-    // Each pixel on its own, so the order of the visit does not matter.
-    std::uint32_t* px = bitmap.Pixels();
-    const std::size_t count = static_cast<std::size_t>(bitmap.Width()) * bitmap.Height();
-    for (std::size_t i = 0; i < count; ++i)
-        px[i] = GrayscalePixel(px[i]);
-}
-
 } // namespace zorvanta

@@ -1,9 +1,9 @@
 #pragma once
 
 // The HLS colour model (hue, luminance and saturation each on 0..240, undefined hue 160) and the grayscale
-// pass that renders use.
+// model of one pixel, which the colour step (FinishColours) runs over every pixel of a render.
 
-#include "imaging/ImagingLayer.h"
+#include "imaging/Bitmap.h"
 
 namespace zorvanta {
 
@@ -33,8 +33,5 @@ Rgb ColorHlsToRgb(Hls hls);
 // One pixel of the grayscale pass: HLS of the colour, back to RGB with the saturation set to 1 (which keeps
 // a trace of the hue), fully opaque.
 std::uint32_t GrayscalePixel(std::uint32_t argb);
-
-// Runs the grayscale pass over every pixel of the bitmap; afterwards every pixel is opaque.
-void ApplyGrayscale(Bitmap& bitmap);
 
 } // namespace zorvanta

@@ -81,7 +81,7 @@ zorvanta::PhotoJob MakePhotoJob(const std::string& record, const RenderSettings&
     job.outputPath = zorvanta::ComposeOutputPath(job.render.sourcePath, settings.affix, settings.position,
                                                  settings.folderText, settings.format);
     job.format = settings.format;
-    job.jpegQuality = settings.jpegQuality;
+    job.quality = settings.jpegQuality;
     return job;
 }
 

@@ -1,9 +1,189 @@
 #include "imaging/OutputMark.h"
 
-namespace zorvanta {
+#include "imaging/MetadataWriting.h"
+#include "imaging/RegularFile.h"
+#include "imaging/SourceOpening.h"
 
-// No file carries the mark until the encoders write it.
-bool CarriesOutputMark(const std::string&) {
+#include <algorithm>
+#include <cstring>
+
+namespace zorvanta {
+namespace {
+
+constexpr unsigned char kBmpMark[4] = {'Z', 'o', 'r', 'v'};
+constexpr char kWebpChunk[4] = {'Z', 'O', 'R', 'V'};
+constexpr std::size_t kJxlMarkAt = 12 + 20; // after the signature box and the file type box
+
+const std::string kMark(kOutputMarkText);
+
+void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v, bool big) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<unsigned char>(v >> (big ? 24 - 8 * i : 8 * i));
+}
+
+std::uint32_t Get32(const unsigned char* b, bool big) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(b[i]) << (big ? 24 - 8 * i : 8 * i);
+    return v;
+}
+
+// An ISO media box of the type around the data.
+std::vector<unsigned char> Box(const char type[4], const std::string& data) {
+    std::vector<unsigned char> box(8);
+    Put32(box, 0, static_cast<std::uint32_t>(8 + data.size()), true);
+    std::memcpy(box.data() + 4, type, 4);
+    box.insert(box.end(), data.begin(), data.end());
+    return box;
+}
+
+std::vector<unsigned char> WebpChunk() {
+    std::vector<unsigned char> chunk(8);
+    std::memcpy(chunk.data(), kWebpChunk, 4);
+    Put32(chunk, 4, static_cast<std::uint32_t>(kMark.size()), false);
+    chunk.insert(chunk.end(), kMark.begin(), kMark.end());
+    if (kMark.size() % 2 != 0)
+        chunk.push_back(0); // chunks are padded to an even size
+    return chunk;
+}
+
+bool Matches(const unsigned char* at, std::size_t available, const std::vector<unsigned char>& expected) {
+    return available >= expected.size() && std::equal(expected.begin(), expected.end(), at);
+}
+
+bool TiffDescriptionIsMark(const FileReader& file, const unsigned char* head, std::size_t size) {
+    if (size < 8)
+        return false;
+    const bool big = head[0] == 'M';
+    if ((big ? head[3] : head[2]) != 42) // classic TIFF only; libvips writes BigTIFF only when asked
+        return false;
+    const std::uint32_t ifd = Get32(head + 4, big);
+    unsigned char count[2];
+    if (!file.ReadAt(ifd, count, 2))
+        return false;
+    const int entries = big ? count[0] << 8 | count[1] : count[1] << 8 | count[0];
+    for (int i = 0; i < entries; ++i) {
+        unsigned char entry[12];
+        if (!file.ReadAt(ifd + 2 + 12 * static_cast<std::uint64_t>(i), entry, 12))
+            return false;
+        const int tag = big ? entry[0] << 8 | entry[1] : entry[1] << 8 | entry[0];
+        if (tag != 270) // ImageDescription
+            continue;
+        const std::uint32_t length = Get32(entry + 4, big);
+        if (length != kMark.size() + 1) // ASCII with its closing NUL
+            return false;
+        std::string text(length, '\0');
+        return file.ReadAt(Get32(entry + 8, big), text.data(), length) && text == kMark + '\0';
+    }
+    return false;
+}
+
+bool TailIs(const FileReader& file, const std::vector<unsigned char>& tail) {
+    if (file.Size() < tail.size())
+        return false;
+    std::vector<unsigned char> bytes(tail.size());
+    return file.ReadAt(file.Size() - tail.size(), bytes.data(), bytes.size()) && bytes == tail;
+}
+
+} // namespace
+
+std::vector<unsigned char> HeadMark(OutputFormat format) {
+    std::vector<unsigned char> mark;
+    switch (format) {
+    case OutputFormat::Jpg:
+        mark = {0xFF, 0xFE, static_cast<unsigned char>((kMark.size() + 2) >> 8),
+                static_cast<unsigned char>(kMark.size() + 2)};
+        mark.insert(mark.end(), kMark.begin(), kMark.end());
+        break;
+    case OutputFormat::Png:
+        mark = PngChunk("tEXt", std::string("Comment") + '\0' + kMark);
+        break;
+    case OutputFormat::Gif:
+        mark = {0x21, 0xFE, static_cast<unsigned char>(kMark.size())};
+        mark.insert(mark.end(), kMark.begin(), kMark.end());
+        mark.push_back(0); // the end of the sub-blocks
+        break;
+    default:
+        break;
+    }
+    return mark;
+}
+
+void MarkEncodedFile(OutputFormat format, std::vector<unsigned char>& bytes) {
+    switch (format) {
+    case OutputFormat::Bmp:
+        if (bytes.size() >= 10)
+            std::copy(std::begin(kBmpMark), std::end(kBmpMark), bytes.begin() + 6);
+        break;
+    case OutputFormat::Webp:
+        if (bytes.size() >= 12) {
+            const std::vector<unsigned char> chunk = WebpChunk();
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+            Put32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8), false);
+        }
+        break;
+    case OutputFormat::Avif: {
+        const std::vector<unsigned char> box = Box("free", kMark);
+        bytes.insert(bytes.end(), box.begin(), box.end());
+        break;
+    }
+    case OutputFormat::Jxl: {
+        static const unsigned char signature[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+        if (bytes.size() < 2)
+            break;
+        if (bytes[0] == 0xFF && bytes[1] == 0x0A) { // a bare codestream: into a container's jxlc box
+            std::vector<unsigned char> container(std::begin(signature), std::end(signature));
+            const std::vector<unsigned char> ftyp = Box("ftyp", std::string("jxl \0\0\0\0jxl ", 12));
+            container.insert(container.end(), ftyp.begin(), ftyp.end());
+            std::vector<unsigned char> codestream(8);
+            Put32(codestream, 0, static_cast<std::uint32_t>(8 + bytes.size()), true);
+            std::memcpy(codestream.data() + 4, "jxlc", 4);
+            container.insert(container.end(), codestream.begin(), codestream.end());
+            container.insert(container.end(), bytes.begin(), bytes.end());
+            bytes = std::move(container);
+        }
+        if (bytes.size() >= kJxlMarkAt) {
+            const std::vector<unsigned char> box = Box("free", kMark);
+            bytes.insert(bytes.begin() + kJxlMarkAt, box.begin(), box.end());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CarriesOutputMark(const std::string& path) {
+    const FileReader file(path);
+    unsigned char head[kHeadBytes];
+    const std::size_t size = std::min<std::uint64_t>(file.Size(), sizeof head);
+    if (!file.IsOpen() || !file.ReadAt(0, head, size))
+        return false;
+    const auto headMarked = [&](OutputFormat format) {
+        const std::size_t at = HeadInsertionPoint(format, head, size);
+        return Matches(head + at, size - at, HeadMark(format));
+    };
+    switch (SniffFormat(head, size)) {
+    case SourceFormat::Jpeg:
+        return headMarked(OutputFormat::Jpg);
+    case SourceFormat::Png:
+        return headMarked(OutputFormat::Png);
+    case SourceFormat::Gif:
+        return headMarked(OutputFormat::Gif);
+    case SourceFormat::Bmp:
+        return size >= 10 && std::equal(std::begin(kBmpMark), std::end(kBmpMark), head + 6);
+    case SourceFormat::Tiff:
+        return TiffDescriptionIsMark(file, head, size);
+    case SourceFormat::Webp:
+        return TailIs(file, WebpChunk());
+    case SourceFormat::Heif:
+        return TailIs(file, Box("free", kMark));
+    case SourceFormat::Jxl:
+        return Matches(head + std::min(kJxlMarkAt, size), size - std::min(kJxlMarkAt, size),
+                       Box("free", kMark));
+    case SourceFormat::None:
+        break;
+    }
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "imaging/OutputNaming.h"
 
+#include "imaging/Encoders.h"
+
 namespace zorvanta {
 
 std::string_view FormatExtension(OutputFormat format) {
@@ -44,6 +46,15 @@ std::string_view FormatMime(OutputFormat format) {
         return "image/jxl";
     }
     return "image/jpeg";
+}
+
+bool FormatIsLossy(OutputFormat format) {
+    return format == OutputFormat::Jpg || format == OutputFormat::Webp || format == OutputFormat::Avif ||
+           format == OutputFormat::Jxl;
+}
+
+bool FormatKeepsAlpha(OutputFormat format) {
+    return format != OutputFormat::Jpg && format != OutputFormat::Bmp;
 }
 
 std::string ComposeOutputPath(const std::string& sourcePath, const std::string& affix, AffixPosition position,

@@ -3,7 +3,7 @@
 // The new file's path from the source name, the affix, the output folder and the format; the encoder
 // lookup by MIME type.
 
-#include "imaging/ImagingLayer.h"
+#include "imaging/ByteStream.h"
 
 #include <string>
 #include <string_view>
@@ -22,6 +22,11 @@ std::string_view FormatExtension(OutputFormat format);
 // The MIME type of the format's encoder: "image/jpeg", "image/bmp", "image/png", "image/gif", "image/tiff",
 // "image/webp", "image/avif", "image/jxl".
 std::string_view FormatMime(OutputFormat format);
+
+// JPG, WebP, AVIF and JPEG XL take a quality; the others are lossless.
+bool FormatIsLossy(OutputFormat format);
+// Every format but JPG and BMP keeps a picture's alpha; a picture for those two is put on white.
+bool FormatKeepsAlpha(OutputFormat format);
 
 // The file name of the source (after its last '/') without its final extension, the affix after or before
 // it exactly as typed, the folder text in front unchanged (it ends with '/'), the format's extension.

@@ -1,6 +1,9 @@
 #include "imaging/OutputWriter.h"
 
 #include "i18n/Translation.h"
+#include "imaging/Encoders.h"
+
+#include <functional>
 
 namespace zorvanta {
 
@@ -25,30 +28,54 @@ std::string DescribeWriteFailure(Status status) {
     }
 }
 
-WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, OutputFormat format,
-                        int jpegQuality, const PhotoMetadata* metadata,
-                        const std::optional<timespec>& modificationTime) {
+namespace {
+
+// Runs `write` with the format's encoder and parameters, or gives why it can't.
+WriteResult WriteWith(const WriteOptions& options,
+                      const std::function<Status(const Clsid&, const EncoderParameters&)>& write) {
     WriteResult result;
-    if (format == OutputFormat::Jpg && (jpegQuality < 1 || jpegQuality > 100)) {
+    if (FormatIsLossy(options.format) && (options.quality < 1 || options.quality > 100)) {
         result.status = Status::InvalidParameter;
-        result.failure = N_("the JPEG quality must be a number from 1 to 100");
+        result.failure = options.format == OutputFormat::Jpg ? N_("the JPEG quality must be a number from 1 to 100")
+                                                             : N_("the quality must be a number from 1 to 100");
         return result;
     }
     Clsid clsid{};
-    if (FindEncoderByMime(std::string(FormatMime(format)), &clsid) < 0) {
+    if (FindEncoderByMime(std::string(FormatMime(options.format)), &clsid) < 0) {
         result.status = Status::GenericError;
         result.failure = N_("no encoder for the chosen format");
         return result;
     }
     EncoderParameters parameters;
-    parameters.metadata = metadata;
-    parameters.modificationTime = modificationTime;
-    if (format == OutputFormat::Jpg)
-        parameters.quality = jpegQuality;
-    result.status = SaveBitmapToFile(bitmap, outputPath, clsid, &parameters);
+    parameters.quality = options.quality;
+    parameters.lossless = options.lossless;
+    parameters.metadata = options.metadata;
+    parameters.outputMark = options.outputMark;
+    parameters.modificationTime = options.modificationTime;
+    result.status = write(clsid, parameters);
     if (result.status != Status::Ok)
         result.failure = DescribeWriteFailure(result.status);
     return result;
+}
+
+} // namespace
+
+WriteResult WritePicture(const DrawPicture& draw, const std::string& outputPath,
+                         const WriteOptions& options) {
+    return WriteWith(options, [&](const Clsid& clsid, const EncoderParameters& parameters) {
+        return EncodePictureToFile(draw, outputPath, clsid, &parameters);
+    });
+}
+
+WriteResult WriteBitmap(const Bitmap& bitmap, const std::string& outputPath, OutputFormat format,
+                        int jpegQuality, const PhotoMetadata* metadata) {
+    WriteOptions options;
+    options.format = format;
+    options.quality = jpegQuality;
+    options.metadata = metadata;
+    return WriteWith(options, [&](const Clsid& clsid, const EncoderParameters& parameters) {
+        return SaveBitmapToFile(bitmap, outputPath, clsid, &parameters);
+    });
 }
 
 } // namespace zorvanta

@@ -55,14 +55,27 @@ std::optional<EntryFailure> RenderAndWrite(const PhotoJob& job) {
         }
         sourceTime = source.st_mtim;
     }
-    RenderResult rendered = Render(job.render);
-    if (!rendered.Ok())
-        return FailureOf(rendered.status, rendered.failure.value_or(""));
-    WriteResult written = WriteBitmap(rendered.bitmap, job.outputPath, job.format, job.jpegQuality,
-                                      job.render.keepMetadata ? &rendered.metadata : nullptr, sourceTime);
-    if (!written.Ok())
-        return FailureOf(written.status, written.failure.value_or(""));
-    return std::nullopt;
+    Image source;
+    if (const std::optional<RenderResult> refused = RefuseRender(job.render, source))
+        return FailureOf(refused->status, refused->failure.value_or(""));
+    const PhotoMetadata metadata = job.render.keepMetadata ? source.Metadata() : PhotoMetadata{};
+    WriteOptions options;
+    options.format = job.format;
+    options.quality = job.quality;
+    options.lossless = job.lossless;
+    options.metadata = job.render.keepMetadata ? &metadata : nullptr;
+    options.outputMark = job.outputMark;
+    options.modificationTime = sourceTime;
+    std::optional<std::string> writeFailure;
+    const Status status = UseDrawnPhoto(source, DrawOptionsFor(job.render, FormatKeepsAlpha(job.format)),
+                                        [&](const DrawPicture& draw) {
+                                            WriteResult written = WritePicture(draw, job.outputPath, options);
+                                            writeFailure = std::move(written.failure);
+                                            return written.status;
+                                        });
+    if (status == Status::Ok)
+        return std::nullopt;
+    return FailureOf(status, writeFailure ? *writeFailure : DescribeRenderFailure(status));
 }
 
 ImageHeader ReadImageHeader(const std::string& path) {

@@ -16,7 +16,8 @@ struct PhotoJob {
     RenderRequest render;
     std::string outputPath;
     OutputFormat format = OutputFormat::Jpg;
-    int jpegQuality = 90;
+    int quality = 90;        // JPG, WebP, AVIF and JPEG XL
+    bool lossless = false;   // WebP, AVIF and JPEG XL: their lossless mode instead of the quality
     bool outputMark = false; // the new file carries the command line's mark (see OutputMark.h)
     bool keepDate = false;   // the new file takes the source's modification time
 };
@@ -28,8 +29,9 @@ FailureCause CauseOf(Status status);
 // A failure with this status and reason (without the file name), its cause by CauseOf.
 EntryFailure FailureOf(Status status, std::string reason);
 
-// Renders the photo and writes it. Returns why it failed (an English message, without the file name), or nullopt when the file was written. An output
-// path that is the source itself is never written.
+// Renders the photo and writes it, as one pipeline from the decoder to the encoder (DrawPhoto,
+// WritePicture): no whole-image copy of its own. Returns why it failed (an English message, without the file
+// name), or nullopt when the file was written. An output path that is the source itself is never written.
 std::optional<EntryFailure> RenderAndWrite(const PhotoJob& job);
 
 // Whether two paths name the same file (also through links and "." or ".." in a path).

@@ -43,4 +43,24 @@ RegularFile OpenRegularFile(const std::string& path) {
     return file;
 }
 
+FileReader::FileReader(const std::string& path) : file_(OpenRegularFile(path)) {}
+
+FileReader::~FileReader() {
+    if (file_.fd >= 0)
+        ::close(file_.fd);
+}
+
+bool FileReader::ReadAt(std::uint64_t offset, void* buf, std::size_t size) const {
+    auto* bytes = static_cast<unsigned char*>(buf);
+    while (size > 0) {
+        const ssize_t n = ::pread(file_.fd, bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n, offset += static_cast<std::uint64_t>(n), size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 } // namespace zorvanta

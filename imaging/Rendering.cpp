@@ -1,7 +1,7 @@
 #include "imaging/Rendering.h"
 
 #include "i18n/Translation.h"
-#include "imaging/Grayscale.h"
+#include "imaging/Graphics.h"
 
 namespace zorvanta {
 namespace {
@@ -47,30 +47,35 @@ std::string DescribeRenderFailure(Status status) {
     }
 }
 
-RenderResult Render(const RenderRequest& request) {
+std::optional<RenderResult> RefuseRender(const RenderRequest& request, Image& source) {
     if (request.newWidth < 1 || request.newHeight < 1)
         return Failure(Status::InvalidParameter, N_("the new size is smaller than 1 pixel"));
     static_assert(kMaxTargetPixels == 200'000'000, "the message names the limit");
     if (static_cast<std::int64_t>(request.newWidth) * request.newHeight > kMaxTargetPixels)
         return Failure(Status::TooLarge, N_("the new size is too large (over 200 megapixels)"));
-    const Image source(request.sourcePath);
+    source = Image(request.sourcePath);
     if (source.GetLastStatus() != Status::Ok)
         return Failure(source.GetLastStatus(), DescribeRenderFailure(source.GetLastStatus()));
     if (static_cast<std::int64_t>(source.Width()) * source.Height() > kMaxSourcePixels)
         return Failure(Status::TooLarge, DescribeRenderFailure(Status::TooLarge));
+    return std::nullopt;
+}
 
+DrawOptions DrawOptionsFor(const RenderRequest& request, bool keepAlpha) {
+    return {request.newWidth, request.newHeight, InterpolationFor(request.method), request.grayscale,
+            keepAlpha};
+}
+
+RenderResult Render(const RenderRequest& request) {
+    Image source;
+    if (std::optional<RenderResult> refused = RefuseRender(request, source))
+        return std::move(*refused);
     RenderResult result;
-    result.status = Bitmap::Create(request.newWidth, request.newHeight, result.bitmap);
+    result.status = UseDrawnPhoto(source, DrawOptionsFor(request, true), [&](const DrawPicture& draw) {
+        return PictureToBitmap(draw(), result.bitmap);
+    });
     if (result.status != Status::Ok)
         return Failure(result.status, DescribeRenderFailure(result.status));
-    Graphics graphics(result.bitmap);
-    graphics.SetInterpolationMode(InterpolationFor(request.method));
-    result.status = graphics.DrawImage(source, 0, 0, request.newWidth, request.newHeight);
-    if (result.status != Status::Ok)
-        return Failure(result.status, DescribeRenderFailure(result.status));
-    if (request.grayscale)
-        ApplyGrayscale(result.bitmap);
-    result.bitmap.SetResolution(source.HorizontalResolution(), source.VerticalResolution());
     if (request.keepMetadata)
         result.metadata = source.Metadata();
     return result;

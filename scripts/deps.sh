@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libvips-dev libvips-tools libjpeg-dev liblcms2-dev
+  webp libavif-bin libjxl-tools libtiff-tools
   libgtest-dev
   xvfb xauth x11-utils xdotool imagemagick libx11-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine

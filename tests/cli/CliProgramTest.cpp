@@ -2,12 +2,14 @@
 #include "app/ProgramConstants.h"
 #include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
+#include "imaging/ImagingStartup.h"
 #include "imaging/OutputMark.h"
 #include "imaging/PhotoJob.h"
 #include "tests/imaging/ImagingFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -419,7 +421,7 @@ TEST(CliProgram, ReadsHeifAvifWebpAndJpegXlByContentInFilesAndFolders) {
     EXPECT_EQ(written, (std::set<std::string>{"a_n.png", "b_n.png", "c_n.png", "d_n.png", "e_n.png"}));
 }
 
-TEST(CliProgram, KeepMetadataCopiesExifXmpAndIptcIntoJpgAndPng) {
+TEST(CliProgram, KeepMetadataCopiesWhatEachFormatHolds) {
     const TempFolder folder;
     // A camera photo turned by its EXIF orientation, with date, camera, exposure, GPS position and an
     // embedded thumbnail, an XMP packet and an IPTC block (a caption in Photoshop's resource block).
@@ -480,8 +482,14 @@ TEST(CliProgram, KeepMetadataCopiesExifXmpAndIptcIntoJpgAndPng) {
         return decoded;
     };
 
+    // What each format holds (FormatKeepsMetadata): TIFF only XMP, WebP no IPTC.
+    const struct {
+        const char* format;
+        bool exif, iptc;
+    } formats[] = {{"jpg", true, true}, {"png", true, true}, {"tif", false, false}, {"webp", true, false}};
+    AllowModernFormats(); // to read the WebP copies back
     for (const bool keep : {true, false}) {
-        for (const char* format : {"jpg", "png"}) {
+        for (const auto& [format, holdsExif, holdsIptc] : formats) {
             SCOPED_TRACE(std::string(format) + (keep ? " kept" : " not kept"));
             const std::string out = folder / (keep ? "kept" : "plain");
             fs::create_directories(out);
@@ -497,14 +505,16 @@ TEST(CliProgram, KeepMetadataCopiesExifXmpAndIptcIntoJpgAndPng) {
             const std::string iptcBack =
                 std::string(format) == "png" ? pngIptc(path) : blob(copy, VIPS_META_IPTC_NAME);
             if (keep) {
-                EXPECT_EQ(text(copy, "exif-ifd0-Make").rfind("Fotobox", 0), 0u);
-                EXPECT_EQ(text(copy, "exif-ifd2-DateTimeOriginal").rfind("2024:05:06 07:08:09", 0), 0u);
-                EXPECT_EQ(text(copy, "exif-ifd2-ExposureTime").rfind("1/250", 0), 0u);
-                EXPECT_EQ(text(copy, "exif-ifd3-GPSLatitude").rfind("52/1 13/1 7/1", 0), 0u);
-                EXPECT_EQ(text(copy, "exif-ifd0-Orientation").rfind("1 ", 0), 0u);
-                EXPECT_EQ(copy.get_int(VIPS_META_ORIENTATION), 1);
+                if (holdsExif) {
+                    EXPECT_EQ(text(copy, "exif-ifd0-Make").rfind("Fotobox", 0), 0u);
+                    EXPECT_EQ(text(copy, "exif-ifd2-DateTimeOriginal").rfind("2024:05:06 07:08:09", 0), 0u);
+                    EXPECT_EQ(text(copy, "exif-ifd2-ExposureTime").rfind("1/250", 0), 0u);
+                    EXPECT_EQ(text(copy, "exif-ifd3-GPSLatitude").rfind("52/1 13/1 7/1", 0), 0u);
+                    EXPECT_EQ(text(copy, "exif-ifd0-Orientation").rfind("1 ", 0), 0u);
+                    EXPECT_EQ(copy.get_int(VIPS_META_ORIENTATION), 1);
+                }
                 EXPECT_EQ(blob(copy, VIPS_META_XMP_NAME).substr(0, xmp.size()), xmp);
-                EXPECT_EQ(iptcBack, iptc);
+                EXPECT_EQ(iptcBack, holdsIptc ? iptc : "");
             } else {
                 EXPECT_EQ(text(copy, "exif-ifd0-Make"), "");
                 EXPECT_EQ(text(copy, "exif-ifd2-DateTimeOriginal"), "");
@@ -539,6 +549,37 @@ TEST(CliProgram, KeepDateGivesTheNewFileThePhotosModificationTime) {
             EXPECT_EQ(written.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
         } else {
             EXPECT_GT(written.st_mtim.tv_sec, source.st_mtim.tv_sec + 365 * 24 * 3600);
+        }
+    }
+}
+
+TEST(CliProgram, FurtherFormatsTakeTheQualityAndTheLosslessChoice) {
+    const TempFolder folder;
+    MakeVipsImage(48, 36, Noise(48, 36), false).pngsave((folder / "noise.png").c_str());
+    AllowModernFormats(); // to read the copies back
+    const auto write = [&](const std::string& format, const std::string& choice) {
+        const std::string out = folder / (format + choice);
+        fs::create_directories(out);
+        const ProgramResult run = RunProgram("--percent 100 --format " + format + " " + choice + " --out " +
+                                             Quoted(out) + " " + Quoted(folder / "noise.png"));
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string path = out + "/noise_n." + (format == "tiff" ? "tif" : format);
+        const Image image(path);
+        EXPECT_EQ(image.GetLastStatus(), Status::Ok) << path;
+        EXPECT_EQ(image.Width(), 48) << path;
+        return ReadBytes(path);
+    };
+    write("tiff", "");
+    for (const std::string format : {"webp", "avif", "jxl"}) {
+        SCOPED_TRACE(format);
+        const std::size_t low = write(format, "--quality 10").size();
+        const std::size_t high = write(format, "--quality 95").size();
+        const std::vector<unsigned char> lossless = write(format, "--lossless");
+        EXPECT_LT(low, high);
+        EXPECT_LT(high, lossless.size()); // noise: only the lossless mode keeps all of it
+        if (format == "webp") {
+            const std::string bytes(lossless.begin(), lossless.end());
+            EXPECT_NE(bytes.find("VP8L"), std::string::npos);
         }
     }
 }
@@ -625,4 +666,44 @@ TEST(CliProgram, ARerunInThePhotosFolderWritesTheFilesOfOneRun) {
         EXPECT_EQ(run.status, 0) << again << run.err;
         EXPECT_TRUE(FilesOf(folder / "in") == oneRun) << again;
     }
+}
+
+// A photo too large for the memory the program may take is reported as that, never as a damaged file
+// that its owner might throw away.
+TEST(CliProgram, LackOfMemoryIsNotADamagedPhoto) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+    const TempFolder folder;
+    // A progressive JPEG whose frame header says 16384 x 16384 pixels: libjpeg asks for all of its
+    // coefficients (512 MB) before it reads the first scan, which the limit below refuses.
+    const std::string path = folder / "huge.jpg";
+    vips::VImage::black(16, 16).jpegsave(path.c_str(), vips::VImage::option()->set("interlace", true));
+    std::vector<unsigned char> jpeg = ReadBytes(path);
+    const unsigned char sof2[] = {0xFF, 0xC2};
+    const auto frame = std::search(jpeg.begin(), jpeg.end(), std::begin(sof2), std::end(sof2));
+    ASSERT_NE(frame, jpeg.end());
+    for (const std::size_t at : {5, 7}) // height, then width
+        frame[at] = 0x40, frame[at + 1] = 0x00;
+    WriteBytes(path, jpeg);
+
+    const TempFolder out;
+    // In Polish, the words a user would read.
+    const std::string command = "ulimit -v 400000; LC_ALL=C.UTF-8 LANGUAGE=pl exec '" +
+                                std::string(ZORVANTA_CLI_PATH) +
+                                "' --size 100x100 --out " + Quoted(out.Path().string()) + " " + Quoted(path) +
+                                " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, read);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 75) << output; // the machine's limit: another machine may have the memory
+    EXPECT_NE(output.find("huge.jpg"), std::string::npos) << output;
+    EXPECT_NE(output.find("za mało pamięci"), std::string::npos) << output;
+    EXPECT_EQ(output.find("uszkodzony"), std::string::npos) << output;
+    EXPECT_TRUE(out.Names().empty());
 }

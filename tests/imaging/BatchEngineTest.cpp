@@ -267,7 +267,8 @@ TEST_F(BatchEngineTest, ARunOnItsOwnThreadCanBeWatchedWithoutBlocking) {
 }
 
 TEST_F(BatchEngineTest, LargeProgressiveJpegsWaitForTheMemoryBudget) {
-    // Two progressive 4:2:0 JPEGs of 100 x 100 pixels: 30,000 bytes of coefficients each by the estimate.
+    // Two progressive 4:2:0 JPEGs of 100 x 100 pixels: 37,632 bytes of coefficients each by the estimate
+    // (whole blocks of 8 x 8, padded to whole MCUs of 16 x 16).
     std::vector<BatchEntry> entries;
     for (std::size_t i = 0; i < 2; ++i) {
         const fs::path source = dir / ("progressive" + std::to_string(i) + ".jpg");
@@ -294,8 +295,8 @@ TEST_F(BatchEngineTest, LargeProgressiveJpegsWaitForTheMemoryBudget) {
             2, {}, budget);
         return most;
     };
-    EXPECT_EQ(mostAtOnce(50'000, std::chrono::milliseconds(200)), 1);
-    EXPECT_EQ(mostAtOnce(60'000, std::chrono::seconds(10)), 2);
+    EXPECT_EQ(mostAtOnce(75'000, std::chrono::milliseconds(200)), 1);
+    EXPECT_EQ(mostAtOnce(76'000, std::chrono::seconds(10)), 2);
 }
 
 TEST(BatchMemoryBudget, IsHalfTheAvailableMemoryWithAFloor) {

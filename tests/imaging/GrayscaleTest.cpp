@@ -1,4 +1,9 @@
 #include "imaging/Grayscale.h"
+#include "imaging/Colour.h"
+#include "imaging/ImagingStartup.h"
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,16 +42,34 @@ TEST(Grayscale, HlsOfKnownColours) {
     EXPECT_EQ(ColorHlsToRgb({160, 240, 0}), (Rgb{255, 255, 255}));
 }
 
-TEST(Grayscale, PassMakesEveryPixelOpaque) {
-    Bitmap bitmap;
-    ASSERT_EQ(Bitmap::Create(3, 2, bitmap), Status::Ok);
-    bitmap.At(0, 0) = MakeArgb(0, 255, 0, 0);
-    bitmap.At(2, 1) = MakeArgb(128, 100, 150, 200);
-    ApplyGrayscale(bitmap);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(AlphaOf(bitmap.At(x, y)), 255);
-    EXPECT_EQ(bitmap.At(0, 0), MakeArgb(255, 129, 128, 127));
-    EXPECT_EQ(bitmap.At(2, 1), MakeArgb(255, 151, 151, 151));
-    EXPECT_EQ(bitmap.At(1, 0), MakeArgb(255, 0, 0, 0)); // transparent black turns opaque black
+// The colour step runs the model region by region inside the pipeline: every one of the 16.7 million
+// colours comes out exactly as the model gives it, and every pixel opaque, transparent ones included.
+TEST(Grayscale, ThePipelineStepGivesTheModelForEveryColour) {
+    EnsureImagingInitialised();
+    constexpr int kSide = 4096; // 4096 x 4096 pixels: each colour once
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(kSide) * kSide * 4);
+    for (std::uint32_t c = 0; c < (1u << 24); ++c) {
+        unsigned char* p = rgba.data() + static_cast<std::size_t>(c) * 4;
+        p[0] = c >> 16, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF;
+        // Every 7th pixel transparent, every 11th half so: alpha plays no part in the model.
+        p[3] = c % 7 == 0 ? 0 : c % 11 == 0 ? 128 : 255;
+    }
+    const vips::VImage picture =
+        vips::VImage::new_from_memory(rgba.data(), rgba.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    const vips::VImage gray = FinishColours(picture, true, true);
+    ASSERT_EQ(gray.bands(), 3);
+    std::size_t size = 0;
+    const std::unique_ptr<void, decltype(&g_free)> memory(gray.write_to_memory(&size), &g_free);
+    ASSERT_EQ(size, static_cast<std::size_t>(kSide) * kSide * 3);
+    const auto* out = static_cast<const unsigned char*>(memory.get());
+    std::size_t wrong = 0;
+    for (std::uint32_t c = 0; c < (1u << 24); ++c) {
+        const unsigned char* p = out + static_cast<std::size_t>(c) * 3;
+        // A fully transparent pixel is transparent black before the model runs.
+        const std::uint32_t expected =
+            GrayscalePixel(c % 7 == 0 ? 0u : MakeArgb(255, c >> 16, (c >> 8) & 0xFF, c & 0xFF));
+        wrong += MakeArgb(255, p[0], p[1], p[2]) != expected;
+    }
+    EXPECT_EQ(wrong, 0u);
 }

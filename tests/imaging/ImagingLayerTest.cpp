@@ -261,6 +261,14 @@ TEST(ImagingLayer, DecodeMemoryEstimateCountsTheCoefficientsOfProgressiveJpegs) 
                 vips::VImage::option()->set("interlace", c.progressive)->set("subsample_mode", c.subsample));
         EXPECT_EQ(Image(path).DecodeMemoryEstimate(), c.bytes) << c.name;
     }
+    // libvips calls a 4:2:2 progressive JPEG "4:2:0": the frame header's own sampling factors count.
+    const std::string path = folder / "progressive422.jpg";
+    ASSERT_EQ(std::system(("convert -size 64x64 gradient:red-blue -type TrueColor -sampling-factor 2x1 "
+                           "-interlace JPEG '" +
+                           path + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(Image(path).DecodeMemoryEstimate(), 64u * 64 * 2 * 2);
 }
 
 TEST(ImagingLayer, OnlyTheAcceptedLoadersMayRun) {

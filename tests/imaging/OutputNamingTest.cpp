@@ -1,5 +1,7 @@
 #include "imaging/OutputNaming.h"
 
+#include "imaging/Encoders.h"
+
 #include <gtest/gtest.h>
 
 using namespace zorvanta;
@@ -33,21 +35,24 @@ TEST(OutputNaming, ComposesPathsLikeTheNamingRule) {
 }
 
 TEST(OutputNaming, FormatsAndEncoders) {
-    const OutputFormat formats[] = {OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Png,
-                                    OutputFormat::Gif};
-    const char* extensions[] = {".jpg", ".bmp", ".png", ".gif"};
-    const char* mimes[] = {"image/jpeg", "image/bmp", "image/png", "image/gif"};
-    for (int i = 0; i < 4; ++i) {
+    const OutputFormat formats[] = {OutputFormat::Jpg,  OutputFormat::Bmp, OutputFormat::Png,
+                                    OutputFormat::Gif,  OutputFormat::Tif, OutputFormat::Webp,
+                                    OutputFormat::Avif, OutputFormat::Jxl};
+    const char* extensions[] = {".jpg", ".bmp", ".png", ".gif", ".tif", ".webp", ".avif", ".jxl"};
+    const char* mimes[] = {"image/jpeg", "image/bmp",  "image/png",  "image/gif",
+                           "image/tiff", "image/webp", "image/avif", "image/jxl"};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(FormatExtension(formats[i]), extensions[i]);
         EXPECT_EQ(FormatMime(formats[i]), mimes[i]);
         Clsid clsid{};
         const int index = FindEncoderByMime(mimes[i], &clsid);
         ASSERT_GE(index, 0);
         EXPECT_EQ(GetImageEncoders()[index].clsid, clsid);
+        EXPECT_EQ(index, i); // the encoders are listed in the formats' order
     }
     Clsid untouched{};
     untouched[0] = 42;
     EXPECT_EQ(FindEncoderByMime("IMAGE/JPEG", &untouched), -1); // case-sensitive
-    EXPECT_EQ(FindEncoderByMime("image/tiff", &untouched), -1);
+    EXPECT_EQ(FindEncoderByMime("image/x-portable-pixmap", &untouched), -1);
     EXPECT_EQ(untouched[0], 42);
 }

@@ -2,9 +2,12 @@
 #include "i18n/Translation.h"
 #include "imaging/Crc32.h"
 #include "imaging/Grayscale.h"
+#include "imaging/ImagingStartup.h"
 #include "imaging/PhotoJob.h"
 #include "tests/imaging/ImagingFixtures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <memory>
@@ -494,17 +497,14 @@ TEST(Rendering, AnEmbeddedProfileIsConvertedToSrgbAsAViewerShowsIt) {
                     ASSERT_TRUE(r.Ok()) << r.failure.value_or("");
                     for (int half = 0; half < 2; ++half) {
                         const std::uint32_t stored = pair[half];
-                        Bitmap expected;
-                        ASSERT_EQ(Bitmap::Create(1, 1, expected), Status::Ok);
-                        expected.At(0, 0) = c.converted ? AsViewerShows(p3, stored) : stored;
+                        const std::uint32_t shown = c.converted ? AsViewerShows(p3, stored) : stored;
                         // The grayscale pass works on what the viewer shows, not on the stored numbers.
-                        if (gray)
-                            ApplyGrayscale(expected);
+                        const std::uint32_t expected = gray ? GrayscalePixel(shown) : shown;
                         // Rows far enough from the middle that the bicubic kernel sees one colour.
                         const std::uint32_t got = r.bitmap.At(4, half == 0 ? 0 : 7);
-                        EXPECT_LE(ChannelDistance(got, expected.At(0, 0)), 3)
-                            << std::hex << "got " << got << " expected " << expected.At(0, 0) << " stored "
-                            << stored << " gray " << gray;
+                        EXPECT_LE(ChannelDistance(got, expected), 3)
+                            << std::hex << "got " << got << " expected " << expected << " stored " << stored
+                            << " gray " << gray;
                     }
                 }
             }
@@ -549,6 +549,27 @@ TEST(Rendering, TheSourceResolutionIsCarriedOverOr96Dpi) {
         WriteBytes(folder / "300.bmp", bmp);
     }
     {
+        // Formats that state no resolution unless the file says so: a PNG without a pHYs chunk (libvips
+        // gives it 72 dpi), a TIFF without resolution tags, WebP, AVIF and JPEG XL without EXIF.
+        std::vector<unsigned char> png = ReadBytes(folder / "none.png");
+        const std::string phys = "pHYs";
+        const auto at = std::search(png.begin(), png.end(), phys.begin(), phys.end());
+        ASSERT_NE(at, png.end());
+        png.erase(at - 4, at + 4 + 9 + 4);
+        WriteBytes(folder / "nophys.png", png);
+        ASSERT_EQ(std::system(("convert '" + folder / "none.png" + "' -strip -units Undefined '" +
+                               folder / "none.tif" + "'")
+                                  .c_str()),
+                  0);
+        AllowModernFormats();
+        rgb.webpsave((folder / "none.webp").c_str(), vips::VImage::option()->set("strip", true));
+        rgb.heifsave((folder / "none.avif").c_str(),
+                     vips::VImage::option()
+                         ->set("strip", true)
+                         ->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1));
+        rgb.jxlsave((folder / "none.jxl").c_str());
+    }
+    {
         // Turned a quarter by its EXIF orientation: the resolutions swap with the sides.
         vips::VImage turned = withDpi(300, 150).copy();
         turned.set(VIPS_META_ORIENTATION, 6);
@@ -559,18 +580,20 @@ TEST(Rendering, TheSourceResolutionIsCarriedOverOr96Dpi) {
         std::string name;
         double dpiX, dpiY;
     };
-    const Case cases[] = {{"300.jpg", 300, 300},       {"300.png", 300, 300}, {"300x150.tif", 300, 150},
-                          {"300.bmp", 300, 300},       {"72.jpg", 72, 72},    {"turned.jpg", 150, 300},
-                          {"none.jpg", 96, 96},        {"none.png", 96, 96},  {"none.gif", 96, 96},
-                          {"aspect-only.jpg", 96, 96}, {"none.bmp", 96, 96}};
+    const Case cases[] = {
+        {"300.jpg", 300, 300}, {"300.png", 300, 300},       {"300x150.tif", 300, 150}, {"300.bmp", 300, 300},
+        {"72.jpg", 72, 72},    {"turned.jpg", 150, 300},    {"none.jpg", 96, 96},      {"none.png", 96, 96},
+        {"none.gif", 96, 96},  {"aspect-only.jpg", 96, 96}, {"none.bmp", 96, 96},      {"nophys.png", 96, 96},
+        {"none.tif", 96, 96},  {"none.webp", 96, 96},       {"none.avif", 96, 96},     {"none.jxl", 96, 96}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RenderResult r = RenderOf(folder / c.name, 4, 4, ScalingMethod::Bicubic);
         ASSERT_TRUE(r.Ok()) << r.failure.value_or("");
         EXPECT_NEAR(r.bitmap.HorizontalResolution(), c.dpiX, 0.5);
         EXPECT_NEAR(r.bitmap.VerticalResolution(), c.dpiY, 0.5);
-        // Every format with a resolution field writes it (GIF has none).
-        for (const OutputFormat format : {OutputFormat::Jpg, OutputFormat::Png, OutputFormat::Bmp}) {
+        // Every format with a resolution field writes it (GIF and JPEG XL have none; WebP and AVIF in EXIF).
+        for (const OutputFormat format : {OutputFormat::Jpg, OutputFormat::Png, OutputFormat::Bmp,
+                                          OutputFormat::Tif, OutputFormat::Webp, OutputFormat::Avif}) {
             const std::string out = folder / ("out." + std::string(FormatExtension(format)));
             ASSERT_TRUE(WriteBitmap(r.bitmap, out, format, 90).Ok());
             const Image back(out);

@@ -1,0 +1,204 @@
+// The new files of every output format, read back by decoders other than libvips; the command line's mark
+// in each of them; the batch's streamed pipeline against the preview's bitmap; the decode scale.
+#include "imaging/ImagingStartup.h"
+#include "imaging/OutputMark.h"
+#include "imaging/PhotoJob.h"
+#include "imaging/Scaling.h"
+#include "tests/imaging/ImagingFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using namespace zorvanta;
+using namespace zorvanta::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kRed = MakeArgb(255, 230, 30, 20);
+constexpr std::uint32_t kBlue = MakeArgb(255, 20, 40, 220);
+
+// 48 x 32: left half red, right half blue, the top left 8 x 8 fully transparent (green under it).
+std::vector<std::uint32_t> HalvesWithAHole() {
+    std::vector<std::uint32_t> px(48 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+            px[static_cast<std::size_t>(y) * 48 + x] = x < 8 && y < 8 ? MakeArgb(0, 0, 255, 0)
+                                                       : x < 24       ? kRed
+                                                                      : kBlue;
+    return px;
+}
+
+// The file decoded by another program than libvips into a PNG, read back; a failed decode fails the test.
+vips::VImage DecodedElsewhere(const std::string& path, OutputFormat format, const TempFolder& folder) {
+    const std::string png = folder / "decoded.png";
+    std::filesystem::remove(png);
+    std::string command;
+    switch (format) {
+    case OutputFormat::Webp:
+        command = "dwebp -quiet '" + path + "' -o '" + png + "'";
+        break;
+    case OutputFormat::Avif:
+        command = "avifdec '" + path + "' '" + png + "' >/dev/null";
+        break;
+    case OutputFormat::Jxl:
+        command = "djxl '" + path + "' '" + png + "' >/dev/null 2>&1";
+        break;
+    case OutputFormat::Tif: // libtiff's own check of every directory and strip first
+        command = "tiffinfo -D '" + path + "' >/dev/null && convert '" + path + "' 'png:" + png + "'";
+        break;
+    default: // ImageMagick, with its own JPEG, PNG, GIF and BMP readers
+        command = "convert '" + path + "' 'png:" + png + "'";
+        break;
+    }
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return vips::VImage::new_from_file(png.c_str());
+}
+
+// The colour at (x, y) as RGBA, alpha 255 where the image has none.
+std::vector<double> At(const vips::VImage& image, int x, int y) {
+    std::vector<double> p = image.colourspace(VIPS_INTERPRETATION_sRGB).getpoint(x, y);
+    if (p.size() == 3)
+        p.push_back(255);
+    return p;
+}
+
+bool Near(const std::vector<double>& got, std::uint32_t expected, int tolerance) {
+    const int want[4] = {RedOf(expected), GreenOf(expected), BlueOf(expected), AlphaOf(expected)};
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(got[i] - want[i]) > tolerance)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(OutputFormats, EveryFormatReadsElsewhereAndCarriesTheMarkOnlyWhenAsked) {
+    TempFolder folder;
+    const std::string source = folder / "photo.png";
+    MakeVipsImage(48, 32, HalvesWithAHole()).pngsave(source.c_str());
+    const struct {
+        OutputFormat format;
+        int tolerance; // lossy formats at quality 90
+        bool alpha;    // keeps the transparent corner; JPG and BMP put it on white
+    } cases[] = {
+        {OutputFormat::Jpg, 24, false}, {OutputFormat::Bmp, 0, false}, {OutputFormat::Png, 0, true},
+        {OutputFormat::Gif, 12, true},  {OutputFormat::Tif, 0, true},  {OutputFormat::Webp, 24, true},
+        {OutputFormat::Avif, 24, true}, {OutputFormat::Jxl, 24, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool mark : {false, true}) {
+            const std::string out =
+                folder / ((mark ? "marked" : "plain") + std::string(FormatExtension(c.format)));
+            SCOPED_TRACE(out);
+            PhotoJob job{RenderRequest{source, 24, 16, ScalingMethod::Nearest, false}, out, c.format, 90};
+            job.outputMark = mark;
+            ASSERT_EQ(RenderAndWrite(job), std::nullopt);
+            EXPECT_EQ(CarriesOutputMark(out), mark);
+            const vips::VImage back = DecodedElsewhere(out, c.format, folder);
+            ASSERT_EQ(back.width(), 24);
+            ASSERT_EQ(back.height(), 16);
+            EXPECT_TRUE(Near(At(back, 8, 10), kRed, c.tolerance));
+            EXPECT_TRUE(Near(At(back, 20, 10), kBlue, c.tolerance));
+            // Transparent (what a lossy encoder keeps under it doesn't matter), or white.
+            if (c.alpha)
+                EXPECT_LE(At(back, 1, 1)[3], c.tolerance);
+            else
+                EXPECT_TRUE(Near(At(back, 1, 1), MakeArgb(255, 255, 255, 255), c.tolerance));
+        }
+    }
+    // A photo of the user's, in a format that holds the mark's place, carries none.
+    EXPECT_FALSE(CarriesOutputMark(source));
+    EXPECT_FALSE(CarriesOutputMark(folder / "missing.png"));
+}
+
+TEST(OutputFormats, LosslessKeepsEveryPixelAndTheQualityReachesTheEncoder) {
+    TempFolder folder;
+    const std::string source = folder / "noise.png";
+    MakeVipsImage(40, 30, Noise(40, 30), false).pngsave(source.c_str());
+    const RenderRequest request{source, 40, 30, ScalingMethod::Nearest, false};
+    for (const OutputFormat format : {OutputFormat::Webp, OutputFormat::Jxl, OutputFormat::Avif}) {
+        SCOPED_TRACE(std::string(FormatExtension(format)));
+        const auto write = [&](const std::string& name, int quality, bool lossless) {
+            PhotoJob job{request, folder / (name + std::string(FormatExtension(format))), format, quality};
+            job.lossless = lossless;
+            EXPECT_EQ(RenderAndWrite(job), std::nullopt);
+            return job.outputPath;
+        };
+        EXPECT_LT(ReadBytes(write("q10", 10, false)).size(), ReadBytes(write("q95", 95, false)).size());
+        // AVIF's lossless mode still goes through YCbCr in libheif 1.15: near, not exact.
+        const int tolerance = format == OutputFormat::Avif ? 2 : 0;
+        const vips::VImage back = DecodedElsewhere(write("lossless", 90, true), format, folder);
+        const auto noise = Noise(40, 30);
+        int worst = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const std::vector<double> p = At(back, x, y);
+                const std::uint32_t want = noise[static_cast<std::size_t>(y) * 40 + x];
+                worst = std::max({worst, static_cast<int>(std::abs(p[0] - RedOf(want))),
+                                  static_cast<int>(std::abs(p[1] - GreenOf(want))),
+                                  static_cast<int>(std::abs(p[2] - BlueOf(want)))});
+            }
+        EXPECT_LE(worst, tolerance);
+    }
+}
+
+// The batch streams its picture from the decoder to the encoder; the preview draws a bitmap. Both give the
+// same pixels for every orientation, method and alpha.
+TEST(OutputFormats, TheBatchWritesWhatThePreviewShows) {
+    TempFolder folder;
+    std::vector<std::string> sources;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        vips::VImage photo = MakeVipsImage(37, 23, Noise(37, 23), false).copy();
+        photo.set(VIPS_META_ORIENTATION, orientation);
+        sources.push_back(folder / ("turned" + std::to_string(orientation) + ".jpg"));
+        photo.jpegsave(sources.back().c_str());
+    }
+    sources.push_back(folder / "hole.png");
+    MakeVipsImage(48, 32, HalvesWithAHole()).pngsave(sources.back().c_str());
+    for (const std::string& source : sources) {
+        for (const ScalingMethod method :
+             {ScalingMethod::Nearest, ScalingMethod::Bilinear, ScalingMethod::Bicubic}) {
+            for (const bool gray : {false, true}) {
+                SCOPED_TRACE(source + " method " + std::to_string(static_cast<int>(method)) +
+                             (gray ? " gray" : ""));
+                const RenderRequest request{source, 29, 51, method, gray};
+                const RenderResult shown = Render(request);
+                ASSERT_TRUE(shown.Ok());
+                const PhotoJob job{request, folder / "out.png", OutputFormat::Png, 90};
+                ASSERT_EQ(RenderAndWrite(job), std::nullopt);
+                const vips::VImage written = vips::VImage::new_from_file(job.outputPath.c_str());
+                const int bands = written.bands();
+                std::size_t size = 0;
+                const std::unique_ptr<void, decltype(&g_free)> memory(written.write_to_memory(&size),
+                                                                      &g_free);
+                ASSERT_EQ(size, 29u * 51 * bands);
+                const auto* p = static_cast<const unsigned char*>(memory.get());
+                std::size_t differing = 0;
+                for (int i = 0; i < 29 * 51; ++i, p += bands)
+                    differing +=
+                        MakeArgb(bands == 4 ? p[3] : 255, p[0], p[1], p[2]) != shown.bitmap.Pixels()[i];
+                EXPECT_EQ(differing, 0u);
+            }
+        }
+    }
+}
+
+TEST(OutputFormats, AJpegIsDecodedAtTheSmallestScaleThatLeavesEnoughResize) {
+    const struct {
+        int sourceW, sourceH, width, height, shrink;
+    } cases[] = {
+        {6028, 3391, 800, 450, 4},  // 1507 x 847 left 1.88 x: 1/4 (at twice the new size it was 1/2)
+        {6400, 4800, 800, 600, 4},  // 1/8 would leave exactly 1 x
+        {6400, 4800, 500, 375, 8},  // 800 / 500 = 1.6 x: just enough
+        {6400, 4800, 501, 375, 4},  // one column short of 1.6 x
+        {6400, 4800, 4000, 375, 1}, // the width needs every column
+        {100, 100, 10, 10, 4},      // small photos as large ones
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JpegDecodeShrink(c.sourceW, c.sourceH, c.width, c.height), c.shrink)
+            << c.sourceW << "x" << c.sourceH << " to " << c.width << "x" << c.height;
+}
