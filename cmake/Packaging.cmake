@@ -1,7 +1,9 @@
 # Install layout and the Debian package.
 #   bin/zorvanta, bin/zorvanta-cli
 #   lib/zorvanta/update.dll            the program's own library folder, found from bin/ as ../lib/zorvanta
-#   lib/zorvanta/zorvanta-update-check the caller that runs the updater library in a process of its own
+#   libexec/zorvanta/zorvanta-update-check
+#                                      the caller that runs the updater library in a process of its own,
+#                                      found from bin/ as ../libexec/zorvanta
 #   share/applications/zorvanta.desktop
 #   share/icons/hicolor/{scalable,16x16..256x256}/apps/zorvanta.{svg,png}
 #   share/doc/zorvanta/{copyright,changelog.gz}, share/man/man1/{zorvanta,zorvanta-cli}.1.gz
@@ -16,7 +18,7 @@ install(TARGETS zorvanta-cli RUNTIME DESTINATION bin)
 if(ZORVANTA_BUILD_GUI)
   install(TARGETS zorvanta RUNTIME DESTINATION bin)
   install(TARGETS zorvanta_updater LIBRARY DESTINATION lib/zorvanta)
-  install(TARGETS zorvanta_update_check RUNTIME DESTINATION lib/zorvanta)
+  install(TARGETS zorvanta_update_check RUNTIME DESTINATION libexec/zorvanta)
   # The updater uses nothing of libc, so the linker drops it; a shared library without a single
   # dependency looks broken to package checkers.
   target_link_options(zorvanta_updater PRIVATE "LINKER:--no-as-needed")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks the layout: both programs in bin/, the updater and its
-# caller in the program's library folder, the icon at every size, the desktop entry. Then starts the
+# Installs the build into a scratch prefix and checks the layout: both programs in bin/, the updater in the
+# program's library folder and its caller in the helper folder (libexec/), the icon at every size, the desktop entry. Then starts the
 # installed program with the update check switched on (it only gets to its window if it finds its updater
 # and its caller) and closes it:
 # its settings file must be in the user's configuration folder, none beside the executable.
@@ -13,12 +13,14 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "$*" >&2; exit 1; }
-for f in bin/zorvanta bin/zorvanta-cli lib/zorvanta/zorvanta-update-check; do [[ -x $prefix/$f ]] || fail "missing $f"; done
+for f in bin/zorvanta bin/zorvanta-cli libexec/zorvanta/zorvanta-update-check; do [[ -x $prefix/$f ]] || fail "missing $f"; done
 for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/icons/hicolor/scalable/apps/zorvanta.svg \
   share/doc/zorvanta/copyright share/doc/zorvanta/changelog.gz share/man/man1/zorvanta.1.gz \
   share/man/man1/zorvanta-cli.1.gz; do
   [[ -f $prefix/$f ]] || fail "missing $f"
 done
+# Executables belong in libexec/: the library folder holds the updater library only.
+[[ $(ls "$prefix/lib/zorvanta") == update.dll ]] || fail "lib/zorvanta holds more than update.dll"
 for size in 16 22 24 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x$size/apps/zorvanta.png
   [[ -f $png ]] || fail "missing $png"
