@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick libx11-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils lintian
+  dpkg-dev desktop-file-utils lintian appstream man-db file
   parallel
   "$@"
 )

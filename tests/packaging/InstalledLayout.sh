@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks the layout: both programs in bin/, the updater in the
-# program's library folder and its caller in the helper folder (libexec/), the icon at every size, the desktop entry. Then starts the
+# program's library folder and its caller in the helper folder (libexec/), the icon at every size, the
+# desktop entry, the AppStream metadata, each program's documents and manual pages. Then starts the
 # installed program with the update check switched on (it only gets to its window if it finds its updater
 # and its caller) and closes it:
 # its settings file must be in the user's configuration folder, none beside the executable.
@@ -15,9 +16,14 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "$*" >&2; exit 1; }
 for f in bin/zorvanta bin/zorvanta-cli libexec/zorvanta/zorvanta-update-check; do [[ -x $prefix/$f ]] || fail "missing $f"; done
 for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/icons/hicolor/scalable/apps/zorvanta.svg \
-  share/doc/zorvanta/copyright share/doc/zorvanta/changelog.gz share/man/man1/zorvanta.1.gz \
-  share/man/man1/zorvanta-cli.1.gz; do
+  share/metainfo/org.example.zorvanta.metainfo.xml share/metainfo/org.example.zorvanta.cli.metainfo.xml; do
   [[ -f $prefix/$f ]] || fail "missing $f"
+done
+for program in zorvanta zorvanta-cli; do
+  for f in share/doc/$program/copyright share/doc/$program/changelog.gz share/man/man1/$program.1.gz \
+    share/man/pl/man1/$program.1.gz; do
+    [[ -f $prefix/$f ]] || fail "missing $f"
+  done
 done
 # Executables belong in libexec/: the library folder holds the updater library only.
 [[ $(ls "$prefix/lib/zorvanta") == update.dll ]] || fail "lib/zorvanta holds more than update.dll"
