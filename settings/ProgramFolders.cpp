@@ -34,6 +34,8 @@ ProgramFolders LocateProgramFolders(const std::string& executableFolder, const s
         fs::exists(SettingsFilePath(executableFolder), ec))
         folders.settingsReadFolder = executableFolder;
     folders.updaterFolder = hasLibraryFolder ? library.string() : executableFolder;
+    folders.updaterCallerFolder =
+        hasLibraryFolder ? (exe / ProgramHelperFolderFromBin).lexically_normal().string() : executableFolder;
     return folders;
 }
 

@@ -19,7 +19,8 @@ struct UpdateCheckResult {
     std::string failure;     // Failed: a plain Polish message that names the file
 };
 
-// The small program that makes the call for the program, installed beside the updater library.
+// The small program that makes the call for the program: beside the updater library in a build or a folder
+// of its own, in the program's helper folder when installed.
 inline constexpr const char* UpdaterCallerName = "zorvanta-update-check";
 
 // "update.dll" in the given folder (the program's updater folder).

@@ -18,11 +18,12 @@ void ShowUpdaterMissingWarning(QWidget* parent) {
 
 bool CheckForUpdateWithWarning(QWidget* parent, int flag, const QString& libraryFolder,
                                const QString& callerFolder) {
-    const std::string updaterFolder = CurrentProgramFolders().updaterFolder;
-    auto folderOr = [&](const QString& folder) {
-        return folder.isEmpty() ? updaterFolder : folder.toStdString();
+    const ProgramFolders folders = CurrentProgramFolders();
+    auto folderOr = [](const QString& folder, const std::string& programFolder) {
+        return folder.isEmpty() ? programFolder : folder.toStdString();
     };
-    const UpdateCheckResult result = CheckForUpdate(folderOr(libraryFolder), flag, folderOr(callerFolder));
+    const UpdateCheckResult result = CheckForUpdate(folderOr(libraryFolder, folders.updaterFolder), flag,
+                                                    folderOr(callerFolder, folders.updaterCallerFolder));
     if (result.outcome == UpdateCheckOutcome::LibraryMissing)
         ShowUpdaterMissingWarning(parent);
     if (result.outcome == UpdateCheckOutcome::Failed)

@@ -11,8 +11,8 @@ namespace zorvanta {
 void ShowUpdaterMissingWarning(QWidget* parent);
 
 // The whole check as the main window runs it: asks the updater library in libraryFolder through the caller
-// program in callerFolder (each by default the updater folder of CurrentProgramFolders) with flag, warns
-// when the library is missing, and returns true when the program is to end now. A call that brought no
+// program in callerFolder (by default the updater and caller folders of CurrentProgramFolders) with flag,
+// warns when the library is missing, and returns true when the program is to end now. A call that brought no
 // answer (the library crashed) throws std::runtime_error with the message, for the application's error
 // box; the program goes on.
 bool CheckForUpdateWithWarning(QWidget* parent, int flag = 1, const QString& libraryFolder = QString(),

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks the layout: both programs in bin/, the updater and its
-# caller in the program's library folder, the icon at every size, the desktop entry. Then starts the
+# Installs the build into a scratch prefix and checks the layout: both programs in bin/, the updater in the
+# program's library folder and its caller in the helper folder (libexec/), the icon at every size, the
+# desktop entry, the AppStream metadata, each program's documents and manual pages. Then starts the
 # installed program with the update check switched on (it only gets to its window if it finds its updater
 # and its caller) and closes it:
 # its settings file must be in the user's configuration folder, none beside the executable.
@@ -13,14 +14,22 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "$*" >&2; exit 1; }
-for f in bin/zorvanta bin/zorvanta-cli lib/zorvanta/zorvanta-update-check; do [[ -x $prefix/$f ]] || fail "missing $f"; done
-for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/kio/servicemenus/zorvanta-resize.desktop \
-  share/nemo/actions/zorvanta-resize.nemo_action share/icons/hicolor/scalable/apps/zorvanta.svg \
-  share/doc/zorvanta/copyright share/doc/zorvanta/changelog.gz share/man/man1/zorvanta.1.gz \
-  share/man/man1/zorvanta-cli.1.gz share/locale/pl/LC_MESSAGES/zorvanta.mo \
-  share/bash-completion/completions/zorvanta-cli share/zsh/vendor-completions/_zorvanta-cli; do
+for f in bin/zorvanta bin/zorvanta-cli libexec/zorvanta/zorvanta-update-check; do [[ -x $prefix/$f ]] || fail "missing $f"; done
+for f in lib/zorvanta/update.dll share/applications/zorvanta.desktop share/icons/hicolor/scalable/apps/zorvanta.svg \
+  share/metainfo/org.example.zorvanta.metainfo.xml share/metainfo/org.example.zorvanta.cli.metainfo.xml \
+  share/kio/servicemenus/zorvanta-resize.desktop share/nemo/actions/zorvanta-resize.nemo_action \
+  share/locale/pl/LC_MESSAGES/zorvanta.mo share/bash-completion/completions/zorvanta-cli \
+  share/zsh/vendor-completions/_zorvanta-cli; do
   [[ -f $prefix/$f ]] || fail "missing $f"
 done
+for program in zorvanta zorvanta-cli; do
+  for f in share/doc/$program/copyright share/doc/$program/changelog.gz share/man/man1/$program.1.gz \
+    share/man/pl/man1/$program.1.gz; do
+    [[ -f $prefix/$f ]] || fail "missing $f"
+  done
+done
+# Executables belong in libexec/: the library folder holds the updater library only.
+[[ $(ls "$prefix/lib/zorvanta") == update.dll ]] || fail "lib/zorvanta holds more than update.dll"
 # The installed command line finds its Polish catalogue in share/locale, beside its bin/.
 help=$(LC_ALL=C.UTF-8 LANGUAGE=pl "$prefix/bin/zorvanta-cli" --help)
 [[ $help == "Użycie: zorvanta-cli"* ]] || fail "the installed zorvanta-cli does not speak Polish with LANGUAGE=pl"

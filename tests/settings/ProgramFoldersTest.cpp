@@ -51,6 +51,7 @@ TEST_F(ProgramFoldersTest, EachLayoutGetsItsSettingsAndUpdaterFolder) {
     const std::string build = Make("build");
     const std::string installedBin = Make("usr/bin");
     const std::string installedLib = Make("usr/lib/zorvanta");
+    const std::string installedHelpers = (root / "usr/libexec/zorvanta").string();
     const std::string readOnlyOwn = Make("opt/zorvanta");
 
     struct Case {
@@ -60,13 +61,14 @@ TEST_F(ProgramFoldersTest, EachLayoutGetsItsSettingsAndUpdaterFolder) {
         bool installed;
         std::string settings;
         std::string updater;
+        std::string caller;
     };
     const Case cases[] = {
-        {"run from its build", build, Writable, false, build, build},
+        {"run from its build", build, Writable, false, build, build, build},
         // root can write /usr/bin: the library folder still marks the program as installed
-        {"installed, folder writable", installedBin, Writable, true, config, installedLib},
-        {"installed, folder read-only", installedBin, ReadOnly, true, config, installedLib},
-        {"own folder that can't be written", readOnlyOwn, ReadOnly, true, config, readOnlyOwn},
+        {"installed, folder writable", installedBin, Writable, true, config, installedLib, installedHelpers},
+        {"installed, folder read-only", installedBin, ReadOnly, true, config, installedLib, installedHelpers},
+        {"own folder that can't be written", readOnlyOwn, ReadOnly, true, config, readOnlyOwn, readOnlyOwn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,6 +76,7 @@ TEST_F(ProgramFoldersTest, EachLayoutGetsItsSettingsAndUpdaterFolder) {
         EXPECT_EQ(folders.installed, c.installed);
         EXPECT_EQ(folders.settingsFolder, c.settings);
         EXPECT_EQ(folders.updaterFolder, c.updater);
+        EXPECT_EQ(folders.updaterCallerFolder, c.caller);
     }
 }
 
@@ -94,13 +97,15 @@ TEST_F(ProgramFoldersTest, RealWritabilityCheckDecidesForAFolderOfItsOwn) {
     EXPECT_EQ(LocateProgramFolders(own, config).settingsFolder, config);
 }
 
+// The installed layout: the library in the program's library folder, its caller in the helper folder.
 TEST_F(ProgramFoldersTest, InstalledProgramLoadsTheUpdaterFromItsLibraryFolder) {
     const std::string bin = Make("usr/bin");
     const std::string lib = Make("usr/lib/zorvanta");
+    const std::string helpers = Make("usr/libexec/zorvanta");
     fs::copy_file(std::string(BUILD_ROOT_DIR) + "/update.dll", lib + "/update.dll");
-    fs::copy_file(std::string(BUILD_ROOT_DIR) + "/zorvanta-update-check", lib + "/zorvanta-update-check");
+    fs::copy_file(std::string(BUILD_ROOT_DIR) + "/zorvanta-update-check", helpers + "/zorvanta-update-check");
     const ProgramFolders folders = LocateProgramFolders(bin, config, Writable);
-    const UpdateCheckResult result = CheckForUpdate(folders.updaterFolder);
+    const UpdateCheckResult result = CheckForUpdate(folders.updaterFolder, 1, folders.updaterCallerFolder);
     EXPECT_EQ(result.outcome, UpdateCheckOutcome::Answered);
     EXPECT_FALSE(result.endProgram);
     EXPECT_EQ(SettingsFilePath(folders.settingsFolder), config + "/vindoral.ini");

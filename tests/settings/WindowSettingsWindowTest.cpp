@@ -219,6 +219,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(WindowSettingsPath()),
                  QCoreApplication::applicationDirPath() + QStringLiteral("/vindoral.ini"));
         QCOMPARE(QString::fromStdString(folders.updaterFolder), QCoreApplication::applicationDirPath());
+        QCOMPARE(QString::fromStdString(folders.updaterCallerFolder), QCoreApplication::applicationDirPath());
     }
 };
 
