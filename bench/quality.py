@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Quality against the truth: a float Lanczos-3 resize of the full decode.
+
+    quality.py guard SUMMARY CORPUS=SOURCES:OUTPUTS...
+        Every photo of each corpus against its outputs in OUTPUTS: zorvanta-cli's NAME_n.jpg and NAME_n.png,
+        the Pillow pool's NAME_p.jpg and NAME_p.png, all of one size. Prints a table for each corpus and
+        writes the worst differences to SUMMARY, one "METRIC DIFFERENCE CORPUS/PHOTO" line each.
+    quality.py study PHOTO...
+        The decode-scale study: what decoding one DCT scale smaller costs, as a function of the resize left
+        after it. Prints the table and the smallest factor that keeps the loss inside the margins.
+
+The truth: the photo decoded whole (EXIF orientation applied, an embedded profile converted to sRGB) and
+resized in floating point with a Lanczos-3 kernel, centre-aligned, scaled with the reduction, to the size of
+the output. PSNR is over the three RGB channels; SSIM over luma (Rec. 601 weights, the luma JPEG itself
+stores) with the standard 11x11 Gaussian window (sigma 1.5, K1 0.01, K2 0.03), averaged over the pixels
+whose window lies inside the picture: the same figure as scikit-image's structural_similarity with
+gaussian_weights=True, sigma=1.5, use_sample_covariance=False, data_range=255.
+"""
+import io
+import math
+import os
+import subprocess
+import sys
+import tempfile
+from multiprocessing import Pool
+
+import numpy as np
+from PIL import Image, ImageCms, ImageOps
+from scipy import ndimage, sparse
+
+Image.MAX_IMAGE_PIXELS = None  # the large outputs' photos are trusted, and larger than Pillow's guard
+
+
+def LanczosWeights(n_in, n_out):
+    """The n_out x n_in matrix of Lanczos-3 weights, each row summing to 1: output pixel i's centre maps to
+    input position (i + 0.5) * n_in / n_out; a reduction widens the kernel by its factor. Taps outside the
+    picture are dropped and the rest renormalised."""
+    scale = n_in / n_out
+    support = 3.0 * max(scale, 1.0)
+    centres = (np.arange(n_out) + 0.5) * scale
+    first = np.floor(centres - support).astype(np.int64)
+    taps = int(math.ceil(2 * support)) + 2
+    j = first[:, None] + np.arange(taps)[None, :]
+    x = (j + 0.5 - centres[:, None]) / max(scale, 1.0)
+    w = np.sinc(x) * np.sinc(x / 3.0) * (np.abs(x) < 3.0)
+    w[(j < 0) | (j >= n_in)] = 0.0
+    w /= w.sum(axis=1, keepdims=True)
+    rows = np.repeat(np.arange(n_out), taps)
+    keep = w.ravel() != 0.0
+    return sparse.csr_matrix((w.ravel()[keep], (rows[keep], j.ravel()[keep])), shape=(n_out, n_in))
+
+
+def LanczosResize(pixels, width, height):
+    """pixels (H x W x bands) resized to width x height in floating point, clipped to 0..255."""
+    wy = LanczosWeights(pixels.shape[0], height).astype(np.float32)
+    wx = LanczosWeights(pixels.shape[1], width).astype(np.float32)
+    out = np.empty((height, width, pixels.shape[2]), np.float32)
+    for c in range(pixels.shape[2]):
+        rows = wy @ pixels[:, :, c].astype(np.float32)
+        out[:, :, c] = (wx @ rows.T).T
+    return np.clip(out, 0.0, 255.0)
+
+
+def FullDecode(path):
+    """The photo decoded whole, upright, in sRGB, as 8-bit RGB."""
+    with Image.open(path) as im:
+        if im.getexif().get(0x0112, 1) != 1:
+            im = ImageOps.exif_transpose(im)
+        profile = im.info.get("icc_profile")
+        if profile:
+            source = ImageCms.ImageCmsProfile(io.BytesIO(profile))
+            im = ImageCms.profileToProfile(im, source, ImageCms.createProfile("sRGB"), outputMode="RGB")
+        return np.asarray(im if im.mode == "RGB" else im.convert("RGB"))
+
+
+def Load(path):
+    with Image.open(path) as im:
+        return np.asarray(im.convert("RGB"), dtype=np.float32)
+
+
+def Psnr(truth, image):
+    mse = float(np.mean((truth.astype(np.float64) - image) ** 2))
+    return math.inf if mse == 0.0 else 10.0 * math.log10(255.0 * 255.0 / mse)
+
+
+def Luma(rgb):
+    return rgb[:, :, 0] * 0.299 + rgb[:, :, 1] * 0.587 + rgb[:, :, 2] * 0.114
+
+
+def Ssim(truth, image):
+    """Mean SSIM of the two pictures' luma (see the module's description)."""
+    x, y = Luma(truth.astype(np.float64)), Luma(image.astype(np.float64))
+    blur = lambda a: ndimage.gaussian_filter(a, 1.5, truncate=3.5)  # radius 5: the 11x11 window
+    mx, my = blur(x), blur(y)
+    vx, vy, cxy = blur(x * x) - mx * mx, blur(y * y) - my * my, blur(x * y) - mx * my
+    c1, c2 = (0.01 * 255) ** 2, (0.03 * 255) ** 2
+    s = ((2 * mx * my + c1) * (2 * cxy + c2)) / ((mx * mx + my * my + c1) * (vx + vy + c2))
+    r = 5
+    return float(s[r:-r, r:-r].mean()) if min(s.shape) > 2 * r else float(s.mean())
+
+
+def Scores(truth, image):
+    return Psnr(truth, image), Ssim(truth, image)
+
+
+# ---- the guard ----
+
+OUTPUTS = (("jpg", "_n.jpg"), ("jpg", "_p.jpg"), ("png", "_n.png"), ("png", "_p.png"))
+
+
+def GuardPhoto(job):
+    """Scores of one photo's four outputs, or the reason it can't be scored."""
+    source, outputs = job
+    name = os.path.splitext(os.path.basename(source))[0]
+    paths = [os.path.join(outputs, name + suffix) for _, suffix in OUTPUTS]
+    missing = [p for p in paths if not os.path.exists(p)]
+    if missing:
+        return name, None, "missing " + ", ".join(os.path.basename(p) for p in missing)
+    images = [Load(p) for p in paths]
+    sizes = {im.shape[:2] for im in images}
+    if len(sizes) != 1:
+        return name, None, "sizes differ: " + ", ".join(f"{im.shape[1]}x{im.shape[0]}" for im in images)
+    h, w = images[0].shape[:2]
+    truth = LanczosResize(FullDecode(source), w, h)
+    return name, (w, h), [Scores(truth, im) for im in images]
+
+
+def Guard(summary, corpora):
+    worst = {}  # metric -> (difference, where)
+    failed = False
+    with Pool(os.cpu_count()) as pool:
+        for corpus in corpora:
+            label, _, rest = corpus.partition("=")
+            sources, _, outputs = rest.partition(":")
+            photos = sorted(os.path.join(sources, f) for f in os.listdir(sources) if f.endswith(".jpg"))
+            print(f"\n**Quality against the truth: {label}** ({len(photos)} photos; differences are "
+                  "zorvanta-cli minus Pillow, negative where zorvanta-cli is further from the truth)\n")
+            print("| photo | size | JPEG PSNR zorvanta | Pillow | difference | JPEG SSIM zorvanta | Pillow | "
+                  "difference | PNG PSNR zorvanta | Pillow | PNG SSIM zorvanta | Pillow | difference |")
+            print("|---" * 13 + "|")
+            for name, size, scores in pool.imap(GuardPhoto, [(p, outputs) for p in photos]):
+                if size is None:
+                    print(f"| {name} | {scores} |" + " |" * 11)
+                    failed = True
+                    continue
+                (zj, zjs), (pj, pjs), (zp, zps), (pp, pps) = scores
+                diffs = {"jpeg-psnr": zj - pj, "jpeg-ssim": zjs - pjs, "png-ssim": zps - pps}
+                for metric, d in diffs.items():
+                    if metric not in worst or d < worst[metric][0]:
+                        worst[metric] = (d, f"{label}/{name}")
+                print(f"| {name} | {size[0]}x{size[1]} | {zj:.2f} | {pj:.2f} | {zj - pj:+.2f} | {zjs:.4f} | "
+                      f"{pjs:.4f} | {zjs - pjs:+.4f} | {zp:.2f} | {pp:.2f} | {zps:.4f} | {pps:.4f} | "
+                      f"{zps - pps:+.4f} |")
+    with open(summary, "w") as f:
+        for metric, (d, where) in sorted(worst.items()):
+            f.write(f"{metric} {d:.4f} {where}\n")
+        if failed:
+            f.write("failed 1\n")
+
+
+# ---- the decode-scale study ----
+
+# The resize left after the smaller decode, on the tighter axis.
+FACTORS = (1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0, 2.5, 3.0)
+# Where the loss must stay: a part of the guard's margins (0.3 dB, 0.002 SSIM for JPEG q90 and 0.004 for
+# PNG), the rest left for JPEG q90's own differences between the tools.
+STUDY_PSNR_LIMIT = 0.2
+STUDY_SSIM_LIMIT = 0.001
+
+
+def VipsV(path):
+    """A vips-format file's uchar pixels as float32 (H x W x bands)."""
+    header = np.fromfile(path, dtype="<i4", count=4)
+    width, height, bands = int(header[1]), int(header[2]), int(header[3])
+    data = np.fromfile(path, dtype=np.uint8, count=width * height * bands, offset=64)
+    return data.reshape(height, width, bands).astype(np.float32)
+
+
+def ProgramResize(decoded, width, height, tmp):
+    """The program's resize of a decoded picture (a vips file) to exactly width x height: libvips' resize
+    with the cubic kernel, as the program calls it, an edge pixel repeated where libvips rounds a side one
+    pixel short."""
+    header = np.fromfile(decoded, dtype="<i4", count=3)
+    out = os.path.join(tmp, "resized.v")
+    subprocess.run(["vips", "resize", decoded, out, str(width / header[1]), "--vscale", str(height / header[2]),
+                    "--kernel", "cubic"], check=True)
+    pixels = VipsV(out)[:height, :width]
+    return np.pad(pixels, ((0, height - pixels.shape[0]), (0, width - pixels.shape[1]), (0, 0)), mode="edge")
+
+
+def StudyPhoto(path):
+    """Rows "smaller-scale factor PSNR-loss SSIM-loss PNG-loss..." for one photo: for each DCT scale pair
+    (1/s/2 then 1/s) and each factor, the output size that leaves that resize after decoding at 1/s, scored
+    both ways."""
+    rows = []
+    truthSource = FullDecode(path)
+    srcH, srcW = truthSource.shape[:2]
+    with tempfile.TemporaryDirectory() as tmp:
+        decoded = {}
+        for s in (1, 2, 4, 8):
+            decoded[s] = os.path.join(tmp, f"s{s}.v")
+            subprocess.run(["vips", "jpegload", path, decoded[s], "--shrink", str(s)], check=True)
+        for s in (2, 4, 8):
+            h, w = np.fromfile(decoded[s], dtype="<i4", count=3)[2:0:-1]
+            for factor in FACTORS:
+                width = int(w / factor)
+                height = max(1, round(width * srcH / srcW))
+                left = min(w / width, h / height)
+                truth = LanczosResize(truthSource, width, height)
+                larger = Scores(truth, ProgramResize(decoded[s // 2], width, height, tmp))
+                smaller = Scores(truth, ProgramResize(decoded[s], width, height, tmp))
+                rows.append((os.path.basename(path), s, factor, left, width, height, larger, smaller))
+    return rows
+
+
+def Study(photos):
+    with Pool(os.cpu_count()) as pool:
+        rows = [r for photoRows in pool.imap(StudyPhoto, photos) for r in photoRows]
+    print(f"\n**Decoding one DCT scale smaller** ({len(photos)} photos, scales 1/1 against 1/2, 1/2 against 1/4 "
+          "and 1/4 against 1/8): the loss is the score of the larger decode minus that of the smaller, both "
+          "resized by the program's cubic resize, against the truth; \"resize left\" is what the smaller "
+          "decode leaves on the tighter axis.\n")
+    print("| resize left | cases | PSNR loss mean | PSNR loss worst | SSIM loss mean | SSIM loss worst | "
+          "PSNR of the smaller decode (lowest) | worst case |")
+    print("|---|---|---|---|---|---|---|---|")
+    worstOf = {}
+    for factor in FACTORS:
+        group = [r for r in rows if r[2] == factor]
+        dp = [r[6][0] - r[7][0] for r in group]
+        ds = [r[6][1] - r[7][1] for r in group]
+        worst = max(group, key=lambda r: r[6][0] - r[7][0])
+        worstOf[factor] = (max(dp), max(ds))
+        print(f"| {factor:.1f} (at least {min(r[3] for r in group):.2f}) | {len(group)} | {np.mean(dp):.3f} dB | "
+              f"{max(dp):.3f} dB | {np.mean(ds):.5f} | {max(ds):.5f} | {min(r[7][0] for r in group):.2f} dB | "
+              f"{worst[0]} 1/{worst[1]} {worst[4]}x{worst[5]} |")
+    # The smallest factor from which on every larger one stays inside the limits.
+    chosen = None
+    for factor in reversed(FACTORS):
+        p, s = worstOf[factor]
+        if p > STUDY_PSNR_LIMIT or s > STUDY_SSIM_LIMIT:
+            break
+        chosen = factor
+    print(f"\nLimits: a worst loss of {STUDY_PSNR_LIMIT} dB PSNR and {STUDY_SSIM_LIMIT} SSIM (the guard allows "
+          "0.3 dB and 0.002 with JPEG q90, 0.004 SSIM as PNG). Smallest resize left that stays inside them "
+          f"at every larger factor: {chosen if chosen is not None else 'none'}.")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 4 and sys.argv[1] == "guard":
+        Guard(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) >= 3 and sys.argv[1] == "study":
+        Study(sys.argv[2:])
+    else:
+        sys.exit(__doc__)
