@@ -161,11 +161,10 @@ def Guard(summary, corpora):
 # ---- the decode-scale study ----
 
 # The resize left after the smaller decode, on the tighter axis.
-FACTORS = (1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0, 2.5, 3.0)
-# Where the loss must stay: a part of the guard's margins (0.3 dB, 0.002 SSIM for JPEG q90 and 0.004 for
-# PNG), the rest left for JPEG q90's own differences between the tools.
-STUDY_PSNR_LIMIT = 0.2
-STUDY_SSIM_LIMIT = 0.001
+FACTORS = (1.0, 1.2, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0, 3.0)
+# The guard's margins (JPEG q90 PSNR, JPEG q90 SSIM, PNG SSIM); the study keeps the loss of decoding smaller
+# within half of each, the other half left for the differences between the tools' own kernels and encoders.
+MARGINS = (0.3, 0.002, 0.004)
 
 
 def VipsV(path):
@@ -176,22 +175,36 @@ def VipsV(path):
     return data.reshape(height, width, bands).astype(np.float32)
 
 
-def ProgramResize(decoded, width, height, tmp):
-    """The program's resize of a decoded picture (a vips file) to exactly width x height: libvips' resize
-    with the cubic kernel, as the program calls it, an edge pixel repeated where libvips rounds a side one
-    pixel short."""
-    header = np.fromfile(decoded, dtype="<i4", count=3)
+def CubicResize(decoded, width, height, hscale, vscale, tmp):
+    """libvips' resize of a decoded picture (a vips file) with the cubic kernel, as the program calls it, by
+    the given scales, cut or padded (the edge pixel repeated) to exactly width x height."""
     out = os.path.join(tmp, "resized.v")
-    subprocess.run(["vips", "resize", decoded, out, str(width / header[1]), "--vscale", str(height / header[2]),
-                    "--kernel", "cubic"], check=True)
+    subprocess.run(["vips", "resize", decoded, out, str(hscale), "--vscale", str(vscale), "--kernel", "cubic"],
+                   check=True)
     pixels = VipsV(out)[:height, :width]
     return np.pad(pixels, ((0, height - pixels.shape[0]), (0, width - pixels.shape[1]), (0, 0)), mode="edge")
 
 
+def AsJpeg(pixels):
+    """The pixels after JPEG quality 90 as the program writes it (libjpeg, 4:4:4 at this quality): the same
+    pixels as libvips' jpegsave gives."""
+    data = io.BytesIO()
+    Image.fromarray(pixels.astype(np.uint8)).save(data, "JPEG", quality=90, subsampling=0)
+    return Load(data)
+
+
+def GuardScores(truth, pixels):
+    """What the guard looks at: PSNR and SSIM of the JPEG q90 output, SSIM of the PNG one."""
+    jpeg = AsJpeg(pixels)
+    return Psnr(truth, jpeg), Ssim(truth, jpeg), Ssim(truth, pixels)
+
+
 def StudyPhoto(path):
-    """Rows "smaller-scale factor PSNR-loss SSIM-loss PNG-loss..." for one photo: for each DCT scale pair
-    (1/s/2 then 1/s) and each factor, the output size that leaves that resize after decoding at 1/s, scored
-    both ways."""
+    """For each DCT scale pair (1/s/2 and 1/s) and each factor, the output size that leaves that resize after
+    decoding at 1/s, and what decoding at 1/s instead of 1/s/2 loses in the guard's scores, both ways of
+    mapping: by the decoded picture's size, as the program does today (libvips' shrink-on-load rounds a
+    side down, dropping the last partial pixel, so the rest is stretched over the whole output by up to s-1
+    source pixels), and by the source's size (each output pixel centre where it belongs in the photo)."""
     rows = []
     truthSource = FullDecode(path)
     srcH, srcW = truthSource.shape[:2]
@@ -200,49 +213,61 @@ def StudyPhoto(path):
         for s in (1, 2, 4, 8):
             decoded[s] = os.path.join(tmp, f"s{s}.v")
             subprocess.run(["vips", "jpegload", path, decoded[s], "--shrink", str(s)], check=True)
+        sizeOf = {s: np.fromfile(v, dtype="<i4", count=3)[1:] for s, v in decoded.items()}
         for s in (2, 4, 8):
-            h, w = np.fromfile(decoded[s], dtype="<i4", count=3)[2:0:-1]
+            w, h = sizeOf[s]
             for factor in FACTORS:
                 width = int(w / factor)
                 height = max(1, round(width * srcH / srcW))
-                left = min(w / width, h / height)
                 truth = LanczosResize(truthSource, width, height)
-                larger = Scores(truth, ProgramResize(decoded[s // 2], width, height, tmp))
-                smaller = Scores(truth, ProgramResize(decoded[s], width, height, tmp))
-                rows.append((os.path.basename(path), s, factor, left, width, height, larger, smaller))
+                scores = {}
+                for scale in (s // 2, s):
+                    dw, dh = sizeOf[scale]
+                    scores[scale] = [GuardScores(truth, CubicResize(decoded[scale], width, height, hs, vs, tmp))
+                                     for hs, vs in ((width / dw, height / dh),
+                                                    (width * scale / srcW, height * scale / srcH))]
+                loss = [tuple(a - b for a, b in zip(scores[s // 2][m], scores[s][m])) for m in (0, 1)]
+                rows.append({"photo": os.path.basename(path), "s": s, "factor": factor,
+                             "left": min(w / width, h / height), "size": f"{width}x{height}", "loss": loss})
     return rows
 
 
 def Study(photos):
     with Pool(os.cpu_count()) as pool:
         rows = [r for photoRows in pool.imap(StudyPhoto, photos) for r in photoRows]
-    print(f"\n**Decoding one DCT scale smaller** ({len(photos)} photos, scales 1/1 against 1/2, 1/2 against 1/4 "
-          "and 1/4 against 1/8): the loss is the score of the larger decode minus that of the smaller, both "
-          "resized by the program's cubic resize, against the truth; \"resize left\" is what the smaller "
-          "decode leaves on the tighter axis.\n")
-    print("| resize left | cases | PSNR loss mean | PSNR loss worst | SSIM loss mean | SSIM loss worst | "
-          "PSNR of the smaller decode (lowest) | worst case |")
-    print("|---|---|---|---|---|---|---|---|")
+    print(f"\n**Decoding one DCT scale smaller** ({len(photos)} photos; 1/1 against 1/2, 1/2 against 1/4 and "
+          "1/4 against 1/8): the loss is the larger decode's score minus the smaller one's, both resized with "
+          "libvips' cubic reduce and scored against the truth as the guard scores: PSNR and SSIM of the JPEG "
+          "q90 output, SSIM of the PNG one. \"Resize left\" is what the smaller decode leaves on the tighter "
+          "axis. Mapped by the decoded size: as the program resizes today (libvips' shrink-on-load drops a "
+          "side's last partial pixel and the rest is stretched over the output). Mapped by the source size: "
+          "the scale taken from the photo's own size. From 2.0 on the old rule itself decodes at the smaller "
+          "scale, and the larger decode would be resized by 4 or more (libvips' box pre-shrink first).\n")
+    print("| resize left | cases | by the decoded size: JPEG PSNR loss mean | worst | JPEG SSIM loss worst | "
+          "PNG SSIM loss worst | by the source size: JPEG PSNR loss mean | worst | JPEG SSIM loss worst | "
+          "PNG SSIM loss worst | worst case (by the source size, JPEG PSNR) |")
+    print("|---" * 11 + "|")
     worstOf = {}
     for factor in FACTORS:
-        group = [r for r in rows if r[2] == factor]
-        dp = [r[6][0] - r[7][0] for r in group]
-        ds = [r[6][1] - r[7][1] for r in group]
-        worst = max(group, key=lambda r: r[6][0] - r[7][0])
-        worstOf[factor] = (max(dp), max(ds))
-        print(f"| {factor:.1f} (at least {min(r[3] for r in group):.2f}) | {len(group)} | {np.mean(dp):.3f} dB | "
-              f"{max(dp):.3f} dB | {np.mean(ds):.5f} | {max(ds):.5f} | {min(r[7][0] for r in group):.2f} dB | "
-              f"{worst[0]} 1/{worst[1]} {worst[4]}x{worst[5]} |")
-    # The smallest factor from which on every larger one stays inside the limits.
-    chosen = None
-    for factor in reversed(FACTORS):
-        p, s = worstOf[factor]
-        if p > STUDY_PSNR_LIMIT or s > STUDY_SSIM_LIMIT:
-            break
-        chosen = factor
-    print(f"\nLimits: a worst loss of {STUDY_PSNR_LIMIT} dB PSNR and {STUDY_SSIM_LIMIT} SSIM (the guard allows "
-          "0.3 dB and 0.002 with JPEG q90, 0.004 SSIM as PNG). Smallest resize left that stays inside them "
-          f"at every larger factor: {chosen if chosen is not None else 'none'}.")
+        group = [r for r in rows if r["factor"] == factor]
+        worstOf[factor] = [tuple(max(r["loss"][m][k] for r in group) for k in range(3)) for m in (0, 1)]
+        cells = []
+        for m in (0, 1):
+            cells += [f"{np.mean([r['loss'][m][0] for r in group]):.3f} dB", f"{worstOf[factor][m][0]:.3f} dB",
+                      f"{worstOf[factor][m][1]:.5f}", f"{worstOf[factor][m][2]:.5f}"]
+        worst = max(group, key=lambda r: r["loss"][1][0])
+        print(f"| {factor:.1f} (at least {min(r['left'] for r in group):.2f}) | {len(group)} | " + " | ".join(cells) +
+              f" | {worst['photo']} 1/{worst['s']} {worst['size']} |")
+    limits = tuple(m / 2 for m in MARGINS)
+    print(f"\nWithin half of the guard's margins ({limits[0]} dB JPEG PSNR, {limits[1]} JPEG SSIM, {limits[2]} PNG "
+          "SSIM), the smallest resize left below 2.0 whose worst loss, and that of every larger one, stays inside:")
+    for m, label in enumerate(("mapped by the decoded size (today)", "mapped by the source size")):
+        chosen = None
+        for factor in reversed([f for f in FACTORS if f < 2.0]):
+            if any(worst > limit for worst, limit in zip(worstOf[factor][m], limits)):
+                break
+            chosen = factor
+        print(f"- {label}: {chosen if chosen is not None else 'none'}")
 
 
 if __name__ == "__main__":

@@ -134,7 +134,7 @@ if Wants largeout && [[ $(ls "$largeOut"/*.jpg 2>/dev/null | wc -l) -ne 8 ]]; th
     vips gaussnoise "$largeOut/grain.v" "$width" "$height" --sigma 3 --mean 0 --seed $i
     vips add "$largeOut/up.v" "$largeOut/grain.v" "$largeOut/sum.v"
     vips cast "$largeOut/sum.v" "$largeOut/photo.v" uchar
-    vips jpegsave "$largeOut/photo.v" "$largeOut/${seed}_$((width * height / 1000000))mp.jpg" --Q 92 \
+    vips jpegsave "$largeOut/photo.v" "$largeOut/${seed}_$(((width * height + 500000) / 1000000))mp.jpg" --Q 92 \
       --subsample-mode on
   done <<<"dragonfly 8000 6000
 picos 8000 6000
