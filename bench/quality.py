@@ -232,8 +232,45 @@ def StudyPhoto(path):
     return rows
 
 
+# The factors tried on the benchmark's own batch (each photo fitted into 800x600), against the Pillow pool.
+BATCH_FACTORS = (1.2, 1.4, 1.5, 1.6, 1.7, 1.8, 2.0)
+
+
+def BatchPhoto(path):
+    """The guard's differences (the program minus Pillow) for one photo fitted into 800x600, as if the
+    program decoded at the scale each of BATCH_FACTORS gives, both ways of mapping."""
+    truthSource = FullDecode(path)
+    srcH, srcW = truthSource.shape[:2]
+    if srcW * 600 >= srcH * 800:  # the box-fit rule, the other side truncated
+        width, height = 800, int(srcH * 800 / srcW)
+    else:
+        width, height = int(srcW * 600 / srcH), 600
+    truth = LanczosResize(truthSource, width, height)
+    with Image.open(path) as im:  # pil_resize.py's way
+        draft = im.draft(None, (width * 2, height * 2))
+        pil = im.resize((width, height), Image.BICUBIC, box=draft[1] if draft else None, reducing_gap=2.0)
+    pixels = np.asarray(pil, dtype=np.float32)
+    data = io.BytesIO()
+    pil.save(data, "JPEG", quality=90)
+    jpeg = Load(data)
+    pillow = (Psnr(truth, jpeg), Ssim(truth, jpeg), Ssim(truth, pixels))
+    out = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        for factor in BATCH_FACTORS:
+            scale = next((d for d in (8, 4, 2) if srcW // d >= factor * width and srcH // d >= factor * height), 1)
+            decoded = os.path.join(tmp, f"s{scale}.v")
+            if not os.path.exists(decoded):
+                subprocess.run(["vips", "jpegload", path, decoded, "--shrink", str(scale)], check=True)
+            dw, dh = np.fromfile(decoded, dtype="<i4", count=3)[1:]
+            out[factor] = (scale, [tuple(a - b for a, b in zip(
+                GuardScores(truth, CubicResize(decoded, width, height, hs, vs, tmp)), pillow))
+                for hs, vs in ((width / dw, height / dh), (width * scale / srcW, height * scale / srcH))])
+    return os.path.basename(path), out
+
+
 def Study(photos):
     with Pool(os.cpu_count()) as pool:
+        batch = list(pool.imap(BatchPhoto, photos))
         rows = [r for photoRows in pool.imap(StudyPhoto, photos) for r in photoRows]
     print(f"\n**Decoding one DCT scale smaller** ({len(photos)} photos; 1/1 against 1/2, 1/2 against 1/4 and "
           "1/4 against 1/8): the loss is the larger decode's score minus the smaller one's, both resized with "
@@ -268,6 +305,16 @@ def Study(photos):
                 break
             chosen = factor
         print(f"- {label}: {chosen if chosen is not None else 'none'}")
+    print(f"\n**The guard's differences on the batch (each photo fitted into 800x600) if the program decoded at "
+          "the scale each factor gives** (zorvanta-cli minus the Pillow pool, worst of the photos; the guard's "
+          f"limits are -{MARGINS[0]} dB, -{MARGINS[1]} and -{MARGINS[2]}):\n")
+    print("| factor | photos decoded smaller than at 2.0 | by the decoded size: JPEG PSNR | JPEG SSIM | PNG SSIM | "
+          "by the source size: JPEG PSNR | JPEG SSIM | PNG SSIM |")
+    print("|---" * 8 + "|")
+    for factor in BATCH_FACTORS:
+        smaller = sum(out[factor][0] != out[2.0][0] for _, out in batch)
+        cells = [f"{min(out[factor][1][m][k] for _, out in batch):+.4f}" for m in (0, 1) for k in range(3)]
+        print(f"| {factor:.1f} | {smaller} | " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":
