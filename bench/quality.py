@@ -7,7 +7,9 @@
         writes the worst differences to SUMMARY, one "METRIC DIFFERENCE CORPUS/PHOTO" line each.
     quality.py study PHOTO...
         The decode-scale study: what decoding one DCT scale smaller costs, as a function of the resize left
-        after it. Prints the table and the smallest factor that keeps the loss inside the margins.
+        after it, and the smallest factor that keeps the loss within half of the guard's margins; then the
+        guard's differences on the batch's own photos (fitted into 800x600) if the program decoded at the
+        scale each factor gives.
 
 The truth: the photo decoded whole (EXIF orientation applied, an embedded profile converted to sRGB) and
 resized in floating point with a Lanczos-3 kernel, centre-aligned, scaled with the reduction, to the size of
@@ -27,8 +29,6 @@ from multiprocessing import Pool
 import numpy as np
 from PIL import Image, ImageCms, ImageOps
 from scipy import ndimage, sparse
-
-Image.MAX_IMAGE_PIXELS = None  # the large outputs' photos are trusted, and larger than Pillow's guard
 
 
 def LanczosWeights(n_in, n_out):

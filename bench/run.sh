@@ -158,9 +158,11 @@ Megapixels() { # DRY-RUN-FILE
   awk -F'\t' '{split($2, s, "x"); t += s[1] * s[2]} END {printf "%.0f", t / 1e6}' "$1"
 }
 # The least resize a JPEG is left with after its DCT scaling (decoding at 1/2, 1/4 or 1/8): the program
-# decodes at the smallest scale that leaves at least this factor on both axes, else whole. Keep it equal to
-# the program's own (the decode-scale rule in imaging/ImagingLayer.cpp); the scale-study part measured it.
-decodeFactor=1.6
+# decodes at the smallest scale that leaves at least this factor on both axes. Keep it equal to the
+# program's own (the decode-scale rule in imaging/ImagingLayer.cpp). 2, the old rule's: the scale-study part
+# found no smaller factor whose loss stays within half of the guard's margins on every corpus photo (at 1.6
+# to 1.9 a few photos lose 0.002 to 0.009 SSIM, more than the whole margin).
+decodeFactor=2
 # The DCT scale zorvanta-cli decodes each photo at: the smallest of 1/8, 1/4, 1/2 that leaves at least
 # decodeFactor times the new size on both axes, else the old rule's (no less than twice the new size), else
 # 1/1. One "SCALE PATH" line a photo.
