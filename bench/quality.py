@@ -280,21 +280,24 @@ def Study(photos):
           "side's last partial pixel and the rest is stretched over the output). Mapped by the source size: "
           "the scale taken from the photo's own size. From 2.0 on the old rule itself decodes at the smaller "
           "scale, and the larger decode would be resized by 4 or more (libvips' box pre-shrink first).\n")
-    print("| resize left | cases | by the decoded size: JPEG PSNR loss mean | worst | JPEG SSIM loss worst | "
-          "PNG SSIM loss worst | by the source size: JPEG PSNR loss mean | worst | JPEG SSIM loss worst | "
+    print("| scales | resize left | photos | by the decoded size: JPEG PSNR loss mean | worst | JPEG SSIM loss "
+          "worst | PNG SSIM loss worst | by the source size: JPEG PSNR loss mean | worst | JPEG SSIM loss worst | "
           "PNG SSIM loss worst | worst case (by the source size, JPEG PSNR) |")
-    print("|---" * 11 + "|")
-    worstOf = {}
-    for factor in FACTORS:
-        group = [r for r in rows if r["factor"] == factor]
-        worstOf[factor] = [tuple(max(r["loss"][m][k] for r in group) for k in range(3)) for m in (0, 1)]
-        cells = []
-        for m in (0, 1):
-            cells += [f"{np.mean([r['loss'][m][0] for r in group]):.3f} dB", f"{worstOf[factor][m][0]:.3f} dB",
-                      f"{worstOf[factor][m][1]:.5f}", f"{worstOf[factor][m][2]:.5f}"]
-        worst = max(group, key=lambda r: r["loss"][1][0])
-        print(f"| {factor:.1f} (at least {min(r['left'] for r in group):.2f}) | {len(group)} | " + " | ".join(cells) +
-              f" | {worst['photo']} 1/{worst['s']} {worst['size']} |")
+    print("|---" * 12 + "|")
+    worstOf = {}  # factor -> for each mapping, the worst loss of each score over every scale pair
+    for s in (2, 4, 8):
+        for factor in FACTORS:
+            group = [r for r in rows if r["factor"] == factor and r["s"] == s]
+            worst = [tuple(max(r["loss"][m][k] for r in group) for k in range(3)) for m in (0, 1)]
+            worstOf[factor] = [tuple(max(a, b) for a, b in zip(worst[m], worstOf.get(factor, worst)[m]))
+                               for m in (0, 1)]
+            cells = []
+            for m in (0, 1):
+                cells += [f"{np.mean([r['loss'][m][0] for r in group]):.3f} dB", f"{worst[m][0]:.3f} dB",
+                          f"{worst[m][1]:.5f}", f"{worst[m][2]:.5f}"]
+            case = max(group, key=lambda r: r["loss"][1][0])
+            print(f"| 1/{s // 2} against 1/{s} | {factor:.1f} (at least {min(r['left'] for r in group):.2f}) | "
+                  f"{len(group)} | " + " | ".join(cells) + f" | {case['photo']} {case['size']} |")
     limits = tuple(m / 2 for m in MARGINS)
     print(f"\nWithin half of the guard's margins ({limits[0]} dB JPEG PSNR, {limits[1]} JPEG SSIM, {limits[2]} PNG "
           "SSIM), the smallest resize left below 2.0 whose worst loss, and that of every larger one, stays inside:")

@@ -37,7 +37,8 @@
 # At the end it sums up the goals with their figures.
 # scale-study (only when named) is the study that chose decodeFactor: for the corpus's 13 pictures and
 # output sizes that leave 1.0 to 3.0 times of resize after a DCT shrink, what decoding one scale smaller
-# costs against the truth (a few minutes; no timing in it).
+# costs against the truth, and what each factor would do to the guard (about 15 minutes of CPU; it times
+# nothing).
 #
 # The load average is recorded at the start and the end; a run is called quiet only when both are at most 1
 # (on a busy machine the figures are indicative only).
