@@ -2,9 +2,10 @@
 # The photo benchmark: zorvanta-cli against the tools a user could pick instead, on the same machine, in one
 # interleaved run. Run by hand (never in CI):
 #
-#   bash bench/run.sh [ROUNDS] [PARTS...]   (ROUNDS default 3; PARTS default: all of them, in this order)
+#   bash bench/run.sh [ROUNDS] [PARTS...]   (ROUNDS default 3; PARTS default: all but scale-study, in this order)
 #
-# PARTS: baseline progressive large guard window linear preview add recalc (the numbered list below), e.g.
+# PARTS: baseline progressive large largeout guard window linear preview add recalc (the numbered list
+#   below) and scale-study, e.g.
 #   bash bench/run.sh 3 recalc preview add guard
 # A part run alone reuses the corpora and the 10,000 photos already in BENCH_DIR.
 #
@@ -16,19 +17,28 @@
 #  1. the batch: 40 camera JPEGs (bench/make_corpus.sh) each fitted into 800x600 with bicubic-class
 #     resampling and written as JPEG quality 90, by zorvanta-cli --jobs 2, zorvanta-cli --jobs 1 and each
 #     peer, round after round in turn; wall time (median and spread), peak memory, photos per second, ratio
-#     to zorvanta-cli --jobs 2. The limit row decodes each photo with djpeg at the scale zorvanta-cli decodes
-#     it at (DCT scaling to no less than twice the new size);
+#     to zorvanta-cli --jobs 2. The limit row decodes each photo with djpeg at the DCT scale zorvanta-cli
+#     decodes it at (see decodeFactor below);
 #  2. the same on the corpus made progressive (jpegtran -progressive);
 #  3. the same on 8 large progressive photos with full-resolution chroma (4096x4096, 4:4:4) made here;
-#  4. the quality guard on the baseline and the progressive corpus: PSNR of every zorvanta-cli output against
-#     a full-decode render with the same method;
-#  5. the window's batch (build/tests/imaging/window_batch_bench, off-screen) against zorvanta-cli on the
+#  4. large outputs: 4 photos of 48 MP and 4 of 20 MP (baseline, 4:2:0, made here) at --percent 50, by
+#     zorvanta-cli --jobs 1 and --jobs 2 against vipsthumbnail making the same sizes, one process a photo,
+#     one at a time and two at a time;
+#  5. the quality guard on the baseline and the progressive corpus: the JPEG q90 and PNG outputs of
+#     zorvanta-cli and of the Pillow pool, each against the truth (a float Lanczos-3 resize of the full
+#     decode to the same size, bench/quality.py): PSNR over RGB, SSIM over luma, and how far zorvanta-cli's
+#     are below Pillow's;
+#  6. the window's batch (build/tests/imaging/window_batch_bench, off-screen) against zorvanta-cli on the
 #     baseline corpus, interleaved;
-#  6. linearity: zorvanta-cli --jobs 2 on 400 photos (the corpus 10 times, hard links) against the 40;
-#  7. one photo's preview: a 20 MP JPEG into 800x600, zorvanta-cli against vipsthumbnail (hyperfine);
-#  8. adding 10,000 small photos: zorvanta-cli --dry-run (headers only) against vipsheader on the same files;
-#  9. recalculating 100,000 entries (build/tests/sizing/recalculation_bench).
+#  7. linearity: zorvanta-cli --jobs 2 on 400 photos (the corpus 10 times, hard links) against the 40;
+#  8. one photo's preview: a 20 MP JPEG into 800x600, zorvanta-cli against vipsthumbnail (hyperfine);
+#  9. adding 10,000 small photos: zorvanta-cli --dry-run (headers only) against vipsheader on the same files;
+# 10. recalculating 100,000 entries (build/tests/sizing/recalculation_bench).
 # At the end it sums up the goals with their figures.
+# scale-study (only when named) is the study that chose decodeFactor: for the corpus's 13 pictures and
+# output sizes that leave 1.0 to 3.0 times of resize after a DCT shrink, what decoding one scale smaller
+# costs against the truth, and what each factor would do to the guard (about 15 minutes of CPU; it times
+# nothing).
 #
 # The load average is recorded at the start and the end; a run is called quiet only when both are at most 1
 # (on a busy machine the figures are indicative only).
@@ -43,11 +53,12 @@ root=$(cd "$here/.." && pwd)
 rounds=3
 if [[ "${1:-}" =~ ^[0-9]+$ ]]; then rounds=$1; shift; fi
 ((rounds >= 1)) || { echo "ROUNDS must be at least 1 (3 or more for a median worth quoting)" >&2; exit 2; }
-allParts=(baseline progressive large guard window linear preview add recalc)
+allParts=(baseline progressive large largeout guard window linear preview add recalc)
 parts=("$@")
 ((${#parts[@]})) || parts=("${allParts[@]}")
 for part in "${parts[@]}"; do
-  [[ " ${allParts[*]} " == *" $part "* ]] || { echo "unknown part $part (parts: ${allParts[*]})" >&2; exit 2; }
+  [[ " ${allParts[*]} scale-study " == *" $part "* ]] ||
+    { echo "unknown part $part (parts: ${allParts[*]} scale-study)" >&2; exit 2; }
 done
 Wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 work=${BENCH_DIR:-/tmp/zorvanta-bench}
@@ -63,6 +74,7 @@ command -v djpeg >/dev/null && command -v jpegtran >/dev/null || need+=(libjpeg-
 command -v hyperfine >/dev/null || need+=(hyperfine)
 [[ -x /usr/bin/time ]] || need+=(time)
 command -v bc >/dev/null || need+=(bc)
+/usr/bin/python3 -c 'import numpy, scipy' 2>/dev/null || need+=(python3-numpy python3-scipy)
 if ((${#need[@]})); then
   echo "installing: ${need[*]}"
   apt-get -o DPkg::Lock::Timeout=600 update -qq
@@ -81,7 +93,9 @@ windowBench=${WINDOW_BENCH:-$root/build/tests/imaging/window_batch_bench}
 # ---- the corpora ----
 corpus="$work/corpus"
 needsCorpus=false
-for part in baseline progressive large guard window linear preview; do if Wants $part; then needsCorpus=true; fi; done
+for part in baseline progressive large largeout guard window linear preview scale-study; do
+  if Wants $part; then needsCorpus=true; fi
+done
 if $needsCorpus && [[ $(ls "$corpus"/*.jpg 2>/dev/null | wc -l) -ne 40 ]]; then
   rm -rf "$corpus"
   bash "$here/make_corpus.sh" "$corpus"
@@ -107,22 +121,60 @@ if Wants large && [[ $(ls "$large"/*.jpg 2>/dev/null | wc -l) -ne 8 ]]; then
   done
   rm -f "$large/seed.v"
 fi
+# Large camera photos, 4 of 48 MP (8000x6000, from the corpus's 4:3 photos) and 4 of 20 MP (5472x3648, from
+# its 3:2 ones, one of them upright), enlarged with a little seeded grain so that they hold a sensor's detail
+# rather than an enlargement's smoothness, and saved as a camera does: baseline, 4:2:0, quality 92.
+largeOut="$work/largeout"
+if Wants largeout && [[ $(ls "$largeOut"/*.jpg 2>/dev/null | wc -l) -ne 8 ]]; then
+  rm -rf "$largeOut"
+  mkdir -p "$largeOut"
+  i=0
+  while read -r seed width height; do
+    i=$((i + 1))
+    vips thumbnail "$corpus/${seed}_1.jpg" "$largeOut/up.v" "$width" --height "$height" --size both --crop centre
+    vips gaussnoise "$largeOut/grain.v" "$width" "$height" --sigma 3 --mean 0 --seed $i
+    vips add "$largeOut/up.v" "$largeOut/grain.v" "$largeOut/sum.v"
+    vips cast "$largeOut/sum.v" "$largeOut/photo.v" uchar
+    vips jpegsave "$largeOut/photo.v" "$largeOut/${seed}_$(((width * height + 500000) / 1000000))mp.jpg" --Q 92 \
+      --subsample-mode on
+  done <<<"dragonfly 8000 6000
+picos 8000 6000
+analogpattern 8000 6000
+infinitesea 8000 6000
+sunset 5472 3648
+life 5472 3648
+aitzgorri 5472 3648
+wine 3648 5472"
+  rm -f "$largeOut"/*.v
+fi
 linear="$work/linear400"
 if Wants linear && [[ $(ls "$linear"/*.jpg 2>/dev/null | wc -l) -ne 400 ]]; then
   rm -rf "$linear"
   mkdir -p "$linear"
   for c in $(seq 0 9); do for f in "$corpus"/*.jpg; do ln "$f" "$linear/c${c}_$(basename "$f")"; done; done
 fi
-Megapixels() { # FOLDER (the sizes from one dry run: one process, headers only)
-  "$cli" --dry-run --size 800x600 "$1" | awk -F'\t' '{split($2, s, "x"); t += s[1] * s[2]} END {printf "%.0f", t / 1e6}'
+# A folder's photos and their sizes come from one dry run (one process, headers only): "SOURCE WxH NEW_WxH
+# NEW_FILE" lines, tab-separated.
+Megapixels() { # DRY-RUN-FILE
+  awk -F'\t' '{split($2, s, "x"); t += s[1] * s[2]} END {printf "%.0f", t / 1e6}' "$1"
 }
-# The DCT scale zorvanta-cli decodes each photo of a folder at, from its own dry run: the largest of 1/8,
-# 1/4, 1/2 that leaves at least twice the new size, else 1/1. One "SCALE PATH" line a photo.
-DecodeScales() { # FOLDER
-  "$cli" --dry-run --size 800x600 "$1" | awk -F'\t' '{
-    split($2, s, "x"); split($3, n, "x"); scale = 1
-    for (d = 8; d >= 2; d /= 2) if (int(s[1] / d) >= 2 * n[1] && int(s[2] / d) >= 2 * n[2]) { scale = d; break }
-    print "1/" scale, $1 }'
+# The least resize a JPEG is left with after its DCT scaling (decoding at 1/2, 1/4 or 1/8): the program
+# decodes at the smallest scale that leaves at least this factor on both axes. Keep it equal to the
+# program's own (the decode-scale rule in imaging/ImagingLayer.cpp). 2, the old rule's: the scale-study part
+# found no smaller factor whose loss stays within half of the guard's margins on every corpus photo (at 1.6
+# to 1.9 a few photos lose 0.002 to 0.009 SSIM, more than the whole margin).
+decodeFactor=2
+# The DCT scale zorvanta-cli decodes each photo at: the smallest of 1/8, 1/4, 1/2 that leaves at least
+# decodeFactor times the new size on both axes, else the old rule's (no less than twice the new size), else
+# 1/1. One "SCALE PATH" line a photo.
+DecodeScales() { # DRY-RUN-FILE
+  awk -F'\t' -v factor=$decodeFactor '
+    function Scale(f,   d) {
+      for (d = 8; d >= 2; d /= 2) if (int(s[1] / d) >= f * n[1] && int(s[2] / d) >= f * n[2]) return d
+      return 1
+    }
+    { split($2, s, "x"); split($3, n, "x"); scale = Scale(factor); if (scale == 1) scale = Scale(2)
+      print "1/" scale, $1 }' "$1"
 }
 
 # ---- one timed run: "seconds kilobytes" ----
@@ -143,7 +195,7 @@ Task() { # TOOL FOLDER
   local dir=$2
   case $1 in
   zorvanta-cli) "$cli" --size 800x600 --jobs 2 --out "$out" "$dir" ;;
-  pillow) /usr/bin/python3 "$here/pil_resize.py" 800x600 2 "$out" "$dir"/*.jpg ;;
+  pillow) /usr/bin/python3 "$here/pil_resize.py" "$work/sizes.txt" 2 "$out" ;; # the sizes of Batch's dry run
   vipsthumbnail) VIPS_CONCURRENCY=2 vipsthumbnail --size 800x600 -o "$out/%s_t.jpg[Q=90]" "$dir"/*.jpg ;;
   imagemagick)
     ls "$dir"/*.jpg | xargs -P 2 -n 20 mogrify -path "$out" -define jpeg:size=1600x1200 -filter Catrom \
@@ -156,11 +208,19 @@ Task() { # TOOL FOLDER
   zorvanta-cli-1) "$cli" --size 800x600 --jobs 1 --out "$out" "$dir" ;;
   window) QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     "$windowBench" 800x600 "$out" "$dir" ;;
+  # Large outputs: half the size; vipsthumbnail gets each photo's new size from Largeout's dry run and runs
+  # on one core a process, as zorvanta-cli's jobs do.
+  zorvanta-cli-half-1) "$cli" --percent 50 --jobs 1 --out "$out" "$dir" ;;
+  zorvanta-cli-half-2) "$cli" --percent 50 --jobs 2 --out "$out" "$dir" ;;
+  vipsthumbnail-half-1 | vipsthumbnail-half-2)
+    VIPS_CONCURRENCY=1 xargs -P "${1##*-}" -L 1 vipsthumbnail -o "$out/%s_t.jpg[Q=90]" <"$work/halfsizes.txt" ;;
   esac
 }
 export -f Task
 export cli here out work windowBench
-processesOf() { case $1 in zorvanta-cli | zorvanta-cli-1 | vipsthumbnail | window) echo 1 ;; *) echo 2 ;; esac; }
+processesOf() {
+  case $1 in zorvanta-cli* | vipsthumbnail | vipsthumbnail-half-1 | window) echo 1 ;; *) echo 2 ;; esac
+}
 describe() {
   case $1 in
   zorvanta-cli) echo "zorvanta-cli --size 800x600 --jobs 2" ;;
@@ -171,6 +231,10 @@ describe() {
   imagemagick) echo "ImageMagick mogrify, 2 processes, jpeg:size" ;;
   graphicsmagick) echo "GraphicsMagick mogrify, 2 processes, -size" ;;
   djpeg-limit) echo "limit: djpeg at zorvanta-cli's DCT scale, decode only, 2 processes" ;;
+  zorvanta-cli-half-1) echo "zorvanta-cli --percent 50 --jobs 1" ;;
+  zorvanta-cli-half-2) echo "zorvanta-cli --percent 50 --jobs 2" ;;
+  vipsthumbnail-half-1) echo "vipsthumbnail, the same sizes, a process a photo, one at a time, 1 thread" ;;
+  vipsthumbnail-half-2) echo "vipsthumbnail, the same sizes, a process a photo, two at a time, 1 thread each" ;;
   esac
 }
 tools=(zorvanta-cli zorvanta-cli-1 pillow vipsthumbnail imagemagick graphicsmagick djpeg-limit)
@@ -191,10 +255,11 @@ Batch() { # PART TITLE FOLDER [TOOL...]
   local part=$1 title=$2 dir=$3 round tool
   local -a run=("${@:4}")
   ((${#run[@]})) || run=("${tools[@]}")
-  [[ " ${run[*]} " == *" djpeg-limit "* ]] && DecodeScales "$dir" >"$work/scales.txt"
+  "$cli" --dry-run --size 800x600 "$dir" >"$work/sizes.txt"
+  [[ " ${run[*]} " == *" djpeg-limit "* ]] && DecodeScales "$work/sizes.txt" >"$work/scales.txt"
   local photos megapixels
   photos=$(ls "$dir"/*.jpg | wc -l)
-  megapixels=$(Megapixels "$dir")
+  megapixels=$(Megapixels "$work/sizes.txt")
   declare -A times=() rss=()
   for ((round = 1; round <= rounds; ++round)); do
     for tool in "${run[@]}"; do
@@ -252,37 +317,43 @@ Linear() {
     "$(echo "$t400 / (10 * $t40)" | bc -l)"
 }
 
+Largeout() {
+  # vipsthumbnail is given each photo's new size from zorvanta-cli's own dry run: "--size WxH PATH" lines.
+  "$cli" --dry-run --percent 50 "$largeOut" | awk -F'\t' '{print "--size", $3, $1}' >"$work/halfsizes.txt"
+  Batch largeout "Large outputs: 48 MP and 20 MP camera JPEGs at --percent 50, JPEG q90" "$largeOut" \
+    zorvanta-cli-half-2 zorvanta-cli-half-1 vipsthumbnail-half-2 vipsthumbnail-half-1
+}
+
 Guard() {
-  # ---- the quality guard: each output against a full decode rendered by the same code ----
-  # A TIFF copy of a JPEG holds the fully decoded pixels and is never shrunk while loading, so zorvanta-cli
-  # renders it through the same path without the shrink-on-load; both are written as PNG (lossless). The
-  # copies of a photo in a corpus are the same picture, so each photo is checked once.
-  guard="$work/guard"
-  echo
-  echo "### Quality guard"
-  echo
-  local dir
+  # ---- the quality guard: zorvanta-cli's and the Pillow pool's outputs against the truth ----
+  # The JPEG q90 outputs are written by the batch's own commands; the PNG ones show the resize alone, where
+  # JPEG's own loss hides nothing. Both tools write each photo at zorvanta-cli's size.
+  local dir name outputs
+  local -a corpora=()
   for dir in "$corpus" "$progressive"; do
-    rm -rf "$guard" && mkdir -p "$guard/fast" "$guard/full" "$guard/tif"
-    "$cli" --size 800x600 --jobs 2 --format png --out "$guard/fast" "$dir"/*_1.jpg >/dev/null
-    local worst=1000 worstName= checked=0
-    for f in "$dir"/*_1.jpg; do
-      name=$(basename "$f" .jpg)
-      vips copy "$f" "$guard/tif/$name.tif"
-      "$cli" --size 800x600 --jobs 1 --format png --out "$guard/full" "$guard/tif/$name.tif" >/dev/null
-      rm -f "$guard/tif/$name.tif"
-      psnr=$(compare -metric PSNR "$guard/fast/${name}_n.png" "$guard/full/${name}_n.png" null: 2>&1 || true)
-      [[ "$psnr" == inf ]] && psnr=1000
-      checked=$((checked + 1))
-      if (($(echo "$psnr < $worst" | bc -l))); then worst=$psnr worstName=$name; fi
-    done
-    guardOf[$(basename "$dir")]=$worst
-    echo "- $(basename "$dir"): lowest PSNR of the $checked photos' zorvanta-cli outputs against a full-decode" \
-      "render with the same method: $worst dB ($worstName); the guard is 45 dB:" \
-      "$( (($(echo "$worst >= 45" | bc -l))) && echo met || echo MISSED)."
+    name=baseline
+    [[ "$dir" == "$progressive" ]] && name=progressive
+    outputs="$work/guard/$name"
+    rm -rf "$outputs" && mkdir -p "$outputs"
+    "$cli" --dry-run --size 800x600 "$dir" >"$work/sizes.txt"
+    out=$outputs Task zorvanta-cli "$dir"
+    out=$outputs Task pillow "$dir"
+    "$cli" --size 800x600 --jobs 2 --format png --out "$outputs" "$dir"
+    /usr/bin/python3 "$here/pil_resize.py" "$work/sizes.txt" 2 "$outputs" png
+    corpora+=("$name=$dir:$outputs")
   done
+  echo
+  echo "### Quality against the truth: a float Lanczos-3 resize of the full decode to the same size"
+  /usr/bin/python3 "$here/quality.py" guard "$work/guard/summary.txt" "${corpora[@]}"
+  while read -r metric difference where; do guardOf[$metric]="$difference $where"; done <"$work/guard/summary.txt"
 }
 declare -A guardOf=()
+
+ScaleStudy() {
+  echo
+  echo "### Decode-scale study (the bench's decodeFactor is $decodeFactor)"
+  /usr/bin/python3 "$here/quality.py" study "$corpus"/*_1.jpg # the 13 pictures (the copies are the same)
+}
 
 Preview() {
   # ---- one photo's preview: a 20 MP JPEG into 800x600 ----
@@ -347,6 +418,12 @@ Goals() {
   echo
   echo "| goal | figure | result |"
   echo "|---|---|---|"
+  r=$(Ratio "${medianOf[baseline zorvanta-cli]:-}" "${medianOf[baseline pillow]:-}")
+  Row "baseline: at most 0.75 x the Pillow pool" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 0.75)"
+  r=$(Ratio "${medianOf[baseline zorvanta-cli]:-}" "${medianOf[baseline djpeg-limit]:-}")
+  Row "baseline: at most 1.3 x the decode limit" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 1.3)"
+  f=${peakOf[baseline zorvanta-cli]:-}
+  Row "baseline: at most 100 MB" "$(printf '%.0f MB' "$(echo "${f:-0} / $mb" | bc -l)")" "$(Check "$f" "<=" $((100 * mb)))"
   for part in progressive large; do
     r=$(Ratio "${medianOf[$part zorvanta-cli]:-}" "${medianOf[$part pillow]:-}")
     Row "$part: at most 0.9 x the Pillow pool" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 0.9)"
@@ -354,16 +431,24 @@ Goals() {
     Row "$part: at most 250 MB for the whole process at 2 jobs" "$(printf '%.0f MB' "$(echo "${f:-0} / $mb" | bc -l)")" \
       "$(Check "$f" "<=" $((250 * mb)))"
   done
+  local jobs vips
+  for jobs in 1 2; do
+    vips="vipsthumbnail-half-$jobs"
+    r=$(Ratio "${medianOf[largeout zorvanta-cli-half-$jobs]:-}" "${medianOf[largeout $vips]:-}")
+    Row "large outputs, $jobs job(s): at most 1.5 x vipsthumbnail's time ($jobs at a time)" \
+      "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 1.5)"
+    # Against vipsthumbnail's processes together: the largest one's peak times the processes at a time.
+    f=
+    if [[ -n "${peakOf[largeout $vips]:-}" ]]; then f=$((jobs * ${peakOf[largeout $vips]})); fi
+    r=$(Ratio "${peakOf[largeout zorvanta-cli-half-$jobs]:-}" "$f")
+    Row "large outputs, $jobs job(s): at most 2 x vipsthumbnail's peak memory" \
+      "$(printf '%.0f MB against %.0f MB: %.2f x' "$(echo "${peakOf[largeout zorvanta-cli-half-$jobs]:-0} / $mb" | bc -l)" \
+        "$(echo "${f:-0} / $mb" | bc -l)" "${r:-0}")" "$(Check "$r" "<=" 2)"
+  done
   for part in baseline progressive; do
     r=$(Ratio "${medianOf[$part zorvanta-cli-1]:-}" "${medianOf[$part zorvanta-cli]:-}")
     Row "$part: 2 jobs at least 1.7 x faster than 1" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" ">=" 1.7)"
   done
-  r=$(Ratio "${medianOf[baseline zorvanta-cli]:-}" "${medianOf[baseline pillow]:-}")
-  Row "baseline: at most 0.75 x the Pillow pool" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 0.75)"
-  r=$(Ratio "${medianOf[baseline zorvanta-cli]:-}" "${medianOf[baseline djpeg-limit]:-}")
-  Row "baseline: at most 1.35 x the decode limit" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 1.35)"
-  f=${peakOf[baseline zorvanta-cli]:-}
-  Row "baseline: at most 100 MB" "$(printf '%.0f MB' "$(echo "${f:-0} / $mb" | bc -l)")" "$(Check "$f" "<=" $((100 * mb)))"
   r=$(Ratio "${medianOf[window window]:-}" "${medianOf[window zorvanta-cli]:-}")
   Row "the window's batch within 10 % of zorvanta-cli" "$(printf '%.2f x' "${r:-0}")" "$(Check "$r" "<=" 1.1)"
   r=
@@ -372,10 +457,15 @@ Goals() {
   fi
   Row "400 photos take 10 x the time of 40, within 10 %" "$(printf '%.3f' "${r:-0}")" \
     "$(if [[ -n "$r" ]]; then echo "$r >= 0.9 && $r <= 1.1" | bc -l; fi)"
-  for name in corpus progressive; do
-    f=${guardOf[$name]:-}
-    Row "quality guard ($name): lowest PSNR at least 45 dB" "${f:-} dB" "$(Check "$f" ">=" 45)"
-  done
+  # The guard's rows: the worst difference (zorvanta-cli minus Pillow) over both corpora.
+  local metric limit text difference where failed=${guardOf[failed]:-0}
+  while read -r metric limit text; do
+    read -r difference where <<<"${guardOf[$metric]:-}"
+    Row "quality: $text at most $limit below Pillow's" "${difference:+$difference ($where)}" \
+      "$(if [[ -n "$difference" ]]; then echo "$difference >= -$limit && ${failed%% *} == 0" | bc -l; fi)"
+  done <<<"jpeg-psnr 0.3 PSNR of the JPEG q90 outputs (dB)
+jpeg-ssim 0.002 SSIM of the JPEG q90 outputs
+png-ssim 0.004 SSIM of the PNG outputs"
 }
 
 loadStart=$(cut -d' ' -f1 /proc/loadavg)
@@ -387,12 +477,14 @@ for part in "${parts[@]}"; do
   baseline) Baseline ;;
   progressive) Progressive ;;
   large) Large ;;
+  largeout) Largeout ;;
   guard) Guard ;;
   window) Window ;;
   linear) Linear ;;
   preview) Preview ;;
   add) Add ;;
   recalc) Recalc ;;
+  scale-study) ScaleStudy ;;
   esac
 done
 Goals
