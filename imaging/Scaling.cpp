@@ -95,6 +95,25 @@ vips::VImage ResizeWithKernel(vips::VImage in, int width, int height, Interpolat
     return scaled;
 }
 
+// A JPEG decoded at 1/shrink, resized to width x height as the stored picture of sourceW x sourceH maps
+// onto it. libjpeg's pixel i covers stored pixels [i * shrink, (i + 1) * shrink), and libvips drops a
+// side's last partial one (3391 rows give 1695 at 1/2, not 1695.5): a resize by the decoded size would
+// stretch the rest over the new size and put the far edge up to shrink - 1 stored pixels out. So the scale
+// is the stored size's, width * shrink / sourceW. libvips' reduce centres its result on its input when the
+// sizes don't divide, which would shift every pixel; extended by its edge pixels (as any kernel extends an
+// edge) to sourceW x sourceH, the picture reduces to exactly width * shrink x height * shrink, of which only
+// the corner of the new size is read. Rows go first: extending a picture downward refers to the decoder's
+// own rows, sideways it copies every row, the fewer the better.
+vips::VImage ResizeShrunkDecode(const vips::VImage& decoded, int sourceW, int sourceH, int shrink, int width,
+                                int height, InterpolationMode mode) {
+    const auto edges = [] { return vips::VImage::option()->set("extend", VIPS_EXTEND_COPY); };
+    const vips::VImage rows = ResizeWithKernel(decoded.embed(0, 0, decoded.width(), sourceH, edges()),
+                                               decoded.width(), height * shrink, mode)
+                                  .crop(0, 0, decoded.width(), height);
+    return ResizeWithKernel(rows.embed(0, 0, sourceW, height, edges()), width * shrink, height, mode)
+        .crop(0, 0, width, height);
+}
+
 } // namespace
 
 vips::VImage ScaleSource(const Image& source, int width, int height, InterpolationMode mode) {
@@ -107,7 +126,9 @@ vips::VImage ScaleSource(const Image& source, int width, int height, Interpolati
     const int sourceH = swapped ? source.Width() : source.Height();
     const int shrink =
         source.Format() == SourceFormat::Jpeg ? JpegDecodeShrink(sourceW, sourceH, width, height) : 1;
-    return ResizeWithKernel(source.Decode(shrink), width, height, mode);
+    if (shrink == 1)
+        return ResizeWithKernel(source.Decode(), width, height, mode);
+    return ResizeShrunkDecode(source.Decode(shrink), sourceW, sourceH, shrink, width, height, mode);
 }
 
 } // namespace zorvanta

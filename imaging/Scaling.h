@@ -31,9 +31,10 @@ int JpegDecodeShrink(int sourceW, int sourceH, int width, int height);
 std::vector<int> NearestIndices(int n, int m, bool flipped);
 
 // The photo decoded and scaled to width x height in the file's own orientation, with the method's
-// kernel (pixel centres aligned, enlarging as well as shrinking; alpha-weighted, so that transparent
-// pixels don't bleed into edges) or, for nearest neighbour, the real source pixel under each new pixel's
-// centre. The pixels keep the decoder's format, bands and colour space.
+// kernel (pixel centres aligned, enlarging as well as shrinking, and where the full decode puts them when a
+// JPEG is decoded smaller; alpha-weighted, so that transparent pixels don't bleed into edges) or, for nearest
+// neighbour, the real source pixel under each new pixel's centre. The pixels keep the decoder's format, bands
+// and colour space.
 vips::VImage ScaleSource(const Image& source, int width, int height, InterpolationMode mode);
 
 } // namespace zorvanta

@@ -7,6 +7,7 @@
 #include "tests/imaging/ImagingFixtures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -334,6 +335,64 @@ TEST(Rendering, ShrinkOnLoadStaysCloseToTheFullDecode) {
     }
 }
 
+TEST(Rendering, AJpegDecodedSmallerPutsEveryPixelWhereTheFullDecodeDoes) {
+    TempFolder folder;
+    // A soft spot near the far corner of a 1003 x 763 picture, whose sides are no multiple of 2, 4 or 8: the
+    // DCT-scaled decode drops the last partial block of each side, and a resize that spread the rest over
+    // the whole new size would move the spot toward the far corner by up to the scale less one source
+    // pixel. The same photo as PNG (the JPEG's own full decode, no DCT scaling) shows where it belongs.
+    constexpr int kWidth = 1003, kHeight = 763;
+    constexpr double kSpotX = 0.9 * kWidth, kSpotY = 0.85 * kHeight, kSigma = 25.0;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double dx = x + 0.5 - kSpotX, dy = y + 0.5 - kSpotY;
+            const auto v =
+                static_cast<int>(60.5 + 150.0 * std::exp(-(dx * dx + dy * dy) / (2 * kSigma * kSigma)));
+            px[static_cast<std::size_t>(y) * kWidth + x] = MakeArgb(255, v, v, v);
+        }
+    const vips::VImage stored = MakeVipsImage(kWidth, kHeight, px, false);
+    // The spot's centre in a rendered picture (pixel-edge coordinates), weighted by its height over the
+    // ground.
+    const auto spot = [](const Bitmap& b) {
+        double sum = 0, x = 0, y = 0;
+        for (int j = 0; j < b.Height(); ++j)
+            for (int i = 0; i < b.Width(); ++i) {
+                const double v = std::max(0, RedOf(b.At(i, j)) - 61);
+                sum += v, x += v * (i + 0.5), y += v * (j + 0.5);
+            }
+        return std::pair{x / sum, y / sum};
+    };
+    // New sizes (of the stored picture) that decode at 1/2, 1/4 and 1/8.
+    const std::pair<int, int> sizes[] = {{200, 152}, {100, 76}, {60, 45}};
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        vips::VImage photo = stored.copy();
+        photo.set(VIPS_META_ORIENTATION, orientation);
+        const std::string jpg = folder / ("spot" + std::to_string(orientation) + ".jpg");
+        const std::string png = folder / ("spot" + std::to_string(orientation) + ".png");
+        photo.jpegsave(jpg.c_str(), vips::VImage::option()->set("Q", 95));
+        vips::VImage::jpegload(jpg.c_str()).pngsave(png.c_str());
+        const bool swapped = orientation >= 5;
+        for (auto [w, h] : sizes) {
+            ASSERT_GT(JpegDecodeShrink(kWidth, kHeight, w, h), 1) << w << "x" << h;
+            for (ScalingMethod m :
+                 {ScalingMethod::Nearest, ScalingMethod::Bilinear, ScalingMethod::Bicubic}) {
+                const RenderResult shrunk = RenderOf(jpg, swapped ? h : w, swapped ? w : h, m);
+                const RenderResult full = RenderOf(png, swapped ? h : w, swapped ? w : h, m);
+                ASSERT_TRUE(shrunk.Ok() && full.Ok());
+                const auto [shrunkX, shrunkY] = spot(shrunk.bitmap);
+                const auto [fullX, fullY] = spot(full.bitmap);
+                // A drift is a fifth of a new pixel or more here; libvips places its kernels to 1/32 pixel.
+                const std::string what = "orientation " + std::to_string(orientation) + ", " +
+                                         std::to_string(w) + "x" + std::to_string(h) + ", method " +
+                                         std::to_string(static_cast<int>(m));
+                EXPECT_NEAR(shrunkX, fullX, 0.05) << what;
+                EXPECT_NEAR(shrunkY, fullY, 0.05) << what;
+            }
+        }
+    }
+}
+
 TEST(Rendering, FailuresAreReportedNeverBlankPictures) {
     TempFolder folder;
     const std::string good = folder / "good.jpg";
@@ -407,7 +466,8 @@ TEST(PhotoJob, RendersAndWritesButNeverOverTheSource) {
 
     job.render.sourcePath = folder / "missing.png";
     job.outputPath = folder / "missing_n.png";
-    EXPECT_EQ(RenderAndWrite(job), (EntryFailure{DescribeRenderFailure(Status::FileNotFound)})); // the input's fault
+    EXPECT_EQ(RenderAndWrite(job),
+              (EntryFailure{DescribeRenderFailure(Status::FileNotFound)})); // the input's fault
     EXPECT_FALSE(std::filesystem::exists(job.outputPath));
     EXPECT_EQ(ReadImageHeader(job.render.sourcePath).status, Status::FileNotFound);
 }
