@@ -91,7 +91,9 @@ const std::vector<OptionGroup>& OptionGroups() {
              {kFormat, "format", "F",
               N_("jpg (or jpeg), png, bmp, gif, tif, webp, avif or jxl\n"
                  "(default jpg)")},
-             {kQuality, "quality", "N", N_("JPG quality from 1 to 100 (default 90)")},
+             {kQuality, "quality", "N",
+              N_("quality of JPG, WebP, AVIF and JPEG XL, from 1 to\n"
+                 "100 (default 90)")},
              {kLossless, "lossless", nullptr,
               N_("the lossless kind of a format that has one (webp,\n"
                  "avif, jxl)")},
@@ -104,11 +106,13 @@ const std::vector<OptionGroup>& OptionGroups() {
               N_("a photo found in a folder keeps its path below that\n"
                  "folder under --out (folders made as needed, never\n"
                  "through a link); needs --out")},
-             {kKeepDate, "keep-date", nullptr, N_("the new file takes the photo's modification time\n"
-                                                         "(default: the time it is written)")},
+             {kKeepDate, "keep-date", nullptr,
+              N_("the new file takes the photo's modification time\n"
+                 "(default: the time it is written)")},
              {kKeepMetadata, "keep-metadata", nullptr,
-              N_("copies the EXIF (date, camera, exposure, GPS), XMP\n"
-                 "and IPTC metadata into jpg and png files, with\n"
+              N_("copies the photo's EXIF (date, camera, exposure,\n"
+                 "GPS), XMP and IPTC metadata into jpg and png files,\n"
+                 "EXIF and XMP into webp, XMP into tif, with\n"
                  "orientation 1 and without the thumbnail (by default\n"
                  "nothing is copied)")},
          }},
@@ -601,13 +605,14 @@ std::string CliHelpText() {
                          "Exit status: 0 when every photo was written, 1 when one was not through its own\n"
                          "fault (unreadable, damaged, its new file's name taken; the reason on standard\n"
                          "error), 75 when one was not through the machine's fault (full disc, file size\n"
-                         "limit, I/O error, out of memory; a run on another machine may succeed), 2 for a\n"
-                         "wrong call (nothing is written then). A skipped photo is no failure. When two\n"
-                         "photos give the same new file, the first writes it and the later one fails.\n"
-                         "Into a pipe go only failures and the --dry-run lines; on a terminal\n"
-                         "also a progress line and a summary (written, skipped, not written). Messages are\n"
-                         "in Polish under a Polish locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), in English\n"
-                         "otherwise.\n"));
+                         "limit, I/O error, out of memory, the report not written; a run on another\n"
+                         "machine may succeed), 2 for a wrong call (nothing is written then), 128 + the\n"
+                         "signal when stopped by SIGTERM, SIGINT or SIGHUP. A skipped photo is no failure.\n"
+                         "When two photos give the same new file, the first writes it and the later one\n"
+                         "fails. Into a pipe go only failures and the --dry-run lines (or the report of\n"
+                         "--report -); on a terminal also a progress line and a summary (written, skipped,\n"
+                         "not written). Messages are in Polish under a Polish locale (LANGUAGE, LC_ALL,\n"
+                         "LC_MESSAGES, LANG), in English otherwise.\n"));
     return text;
 }
 

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick libx11-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils lintian appstream man-db file libglib2.0-bin shared-mime-info
+  dpkg-dev desktop-file-utils lintian appstream man-db groff-base file libglib2.0-bin shared-mime-info
   parallel python3
   gettext zsh
   "$@"

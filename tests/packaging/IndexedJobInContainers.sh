@@ -33,7 +33,8 @@ done
 for name in a b c d; do
   vips gaussnoise "$photos/dzień 2/$name.png" 36 60 --mean 90 --sigma 30
 done
-# The same new file as "dzień 1/zdjęcie 3.jpg", later in the walk: its file is the one that stays.
+# The same new file as "dzień 1/zdjęcie 3.jpg", later in the walk: the earlier photo writes it, this one fails
+# (exit status 1) naming it, in the part that has both and in one run alike.
 vips gaussnoise "$photos/dzień 2/zdjęcie 3.png" 20 70 --mean 60 --sigma 20
 
 # The manifest's command as the README gives it, with three parts and a size for these small photos.
@@ -48,12 +49,21 @@ for k in 0 1 2; do
   run -v "$volume:/archiwum" -e JOB_COMPLETION_INDEX=$k "$image" sh -c "$job" >"$volume/part$k.log" 2>&1 &
   pids+=($!)
 done
+statuses=
 for k in 0 1 2; do
-  wait "${pids[$k]}" || { cat "$volume/part$k.log" >&2; fail "part $k/3 failed"; }
+  status=0
+  wait "${pids[$k]}" || status=$?
+  statuses+=$status
 done
+shared="/archiwum/zdjecia/dzień 2/zdjęcie 3.png: .*/archiwum/zdjecia/dzień 1/zdjęcie 3.jpg"
+[[ $(tr -d 0 <<<"$statuses") == 1 ]] && grep -q "$shared" "$volume"/part*.log ||
+  { cat "$volume"/part*.log >&2; fail "exit statuses of the parts: $statuses (one 1, for the later photo of a shared name, expected)"; }
 mkdir "$volume/jeden"
-run -v "$volume:/archiwum" "$image" zorvanta-cli --size 32x32 --out /archiwum/jeden /archiwum/zdjecia ||
-  fail "the run in one container failed"
+status=0
+run -v "$volume:/archiwum" "$image" zorvanta-cli --size 32x32 --out /archiwum/jeden /archiwum/zdjecia \
+  2>"$volume/one.log" || status=$?
+[[ $status -eq 1 ]] && grep -q "$shared" "$volume/one.log" ||
+  { cat "$volume/one.log" >&2; fail "the run in one container ended with $status (1 expected)"; }
 
 diff -r "$volume/jeden" "$volume/male" || fail "the three containers wrote other files than one run"
 [[ $(ls "$volume/jeden" | wc -l) -eq 12 ]] || fail "expected 12 files from 13 photos"
