@@ -185,6 +185,31 @@ def CubicResize(decoded, width, height, hscale, vscale, tmp):
     return np.pad(pixels, ((0, height - pixels.shape[0]), (0, width - pixels.shape[1]), (0, 0)), mode="edge")
 
 
+def ByDecodedSize(decoded, width, height, tmp):
+    """The decoded picture resized by its own size: a side's last partial pixel, which libvips' shrink-on-load
+    drops, makes the rest stretch over the output (up to the scale less one source pixel at the far edge)."""
+    dw, dh = np.fromfile(decoded, dtype="<i4", count=3)[1:]
+    return CubicResize(decoded, width, height, width / dw, height / dh, tmp)
+
+
+def AsTheProgram(decoded, scale, srcW, srcH, width, height, tmp):
+    """The picture decoded at 1/scale of the srcW x srcH source resized as the program does: by the source's
+    size, the picture extended by its edge pixels to srcW x srcH so that libvips' reduce leaves no rounding
+    to centre, rows first, then cut to width x height."""
+    if scale == 1:
+        return CubicResize(decoded, width, height, width / srcW, height / srcH, tmp)
+    dw = int(np.fromfile(decoded, dtype="<i4", count=2)[1])
+    steps = [(os.path.join(tmp, f"step{i}.v"), os.path.join(tmp, f"cut{i}.v")) for i in range(3)]
+    run = lambda *args: subprocess.run(["vips", *map(str, args)], check=True)
+    run("embed", decoded, steps[0][0], 0, 0, dw, srcH, "--extend", "copy")
+    run("resize", steps[0][0], steps[0][1], 1.0, "--vscale", height * scale / srcH, "--kernel", "cubic")
+    run("crop", steps[0][1], steps[1][0], 0, 0, dw, height)
+    run("embed", steps[1][0], steps[1][1], 0, 0, srcW, height, "--extend", "copy")
+    run("resize", steps[1][1], steps[2][0], width * scale / srcW, "--vscale", 1.0, "--kernel", "cubic")
+    run("crop", steps[2][0], steps[2][1], 0, 0, width, height)
+    return VipsV(steps[2][1])
+
+
 def AsJpeg(pixels):
     """The pixels after JPEG quality 90 as the program writes it (libjpeg, 4:4:4 at this quality): the same
     pixels as libvips' jpegsave gives."""
@@ -202,9 +227,10 @@ def GuardScores(truth, pixels):
 def StudyPhoto(path):
     """For each DCT scale pair (1/s/2 and 1/s) and each factor, the output size that leaves that resize after
     decoding at 1/s, and what decoding at 1/s instead of 1/s/2 loses in the guard's scores, both ways of
-    mapping: by the decoded picture's size, as the program does today (libvips' shrink-on-load rounds a
-    side down, dropping the last partial pixel, so the rest is stretched over the whole output by up to s-1
-    source pixels), and by the source's size (each output pixel centre where it belongs in the photo)."""
+    mapping: by the decoded picture's size (ByDecodedSize: libvips' shrink-on-load rounds a side down,
+    dropping the last partial pixel, so the rest is stretched over the whole output by up to s-1 source
+    pixels), and by the source's size as the program does (AsTheProgram: each output pixel centre where it
+    belongs in the photo)."""
     rows = []
     truthSource = FullDecode(path)
     srcH, srcW = truthSource.shape[:2]
@@ -222,10 +248,9 @@ def StudyPhoto(path):
                 truth = LanczosResize(truthSource, width, height)
                 scores = {}
                 for scale in (s // 2, s):
-                    dw, dh = sizeOf[scale]
-                    scores[scale] = [GuardScores(truth, CubicResize(decoded[scale], width, height, hs, vs, tmp))
-                                     for hs, vs in ((width / dw, height / dh),
-                                                    (width * scale / srcW, height * scale / srcH))]
+                    scores[scale] = [GuardScores(truth, resized) for resized in (
+                        ByDecodedSize(decoded[scale], width, height, tmp),
+                        AsTheProgram(decoded[scale], scale, srcW, srcH, width, height, tmp))]
                 loss = [tuple(a - b for a, b in zip(scores[s // 2][m], scores[s][m])) for m in (0, 1)]
                 rows.append({"photo": os.path.basename(path), "s": s, "factor": factor,
                              "left": min(w / width, h / height), "size": f"{width}x{height}", "loss": loss})
@@ -261,10 +286,9 @@ def BatchPhoto(path):
             decoded = os.path.join(tmp, f"s{scale}.v")
             if not os.path.exists(decoded):
                 subprocess.run(["vips", "jpegload", path, decoded, "--shrink", str(scale)], check=True)
-            dw, dh = np.fromfile(decoded, dtype="<i4", count=3)[1:]
-            out[factor] = (scale, [tuple(a - b for a, b in zip(
-                GuardScores(truth, CubicResize(decoded, width, height, hs, vs, tmp)), pillow))
-                for hs, vs in ((width / dw, height / dh), (width * scale / srcW, height * scale / srcH))])
+            out[factor] = (scale, [tuple(a - b for a, b in zip(GuardScores(truth, resized), pillow)) for resized in (
+                ByDecodedSize(decoded, width, height, tmp),
+                AsTheProgram(decoded, scale, srcW, srcH, width, height, tmp))])
     return os.path.basename(path), out
 
 
@@ -276,21 +300,20 @@ def Study(photos):
           "1/4 against 1/8): the loss is the larger decode's score minus the smaller one's, both resized with "
           "libvips' cubic reduce and scored against the truth as the guard scores: PSNR and SSIM of the JPEG "
           "q90 output, SSIM of the PNG one. \"Resize left\" is what the smaller decode leaves on the tighter "
-          "axis. Mapped by the decoded size: as the program resizes today (libvips' shrink-on-load drops a "
-          "side's last partial pixel and the rest is stretched over the output). Mapped by the source size: "
-          "the scale taken from the photo's own size. From 2.0 on the old rule itself decodes at the smaller "
+          "axis. Mapped by the decoded size: libvips' shrink-on-load drops a side's last partial pixel and the "
+          "rest is stretched over the output. Mapped by the source size: as the program resizes, the scale "
+          "taken from the photo's own size. From 2.0 on the old rule itself decodes at the smaller "
           "scale, and the larger decode would be resized by 4 or more (libvips' box pre-shrink first).\n")
     print("| scales | resize left | photos | by the decoded size: JPEG PSNR loss mean | worst | JPEG SSIM loss "
           "worst | PNG SSIM loss worst | by the source size: JPEG PSNR loss mean | worst | JPEG SSIM loss worst | "
           "PNG SSIM loss worst | worst case (by the source size, JPEG PSNR) |")
     print("|---" * 12 + "|")
-    worstOf = {}  # factor -> for each mapping, the worst loss of each score over every scale pair
+    worstOf = {}  # (s, factor) -> for each mapping, the worst loss of each score
     for s in (2, 4, 8):
         for factor in FACTORS:
             group = [r for r in rows if r["factor"] == factor and r["s"] == s]
             worst = [tuple(max(r["loss"][m][k] for r in group) for k in range(3)) for m in (0, 1)]
-            worstOf[factor] = [tuple(max(a, b) for a, b in zip(worst[m], worstOf.get(factor, worst)[m]))
-                               for m in (0, 1)]
+            worstOf[(s, factor)] = worst
             cells = []
             for m in (0, 1):
                 cells += [f"{np.mean([r['loss'][m][0] for r in group]):.3f} dB", f"{worst[m][0]:.3f} dB",
@@ -300,14 +323,20 @@ def Study(photos):
                   f"{len(group)} | " + " | ".join(cells) + f" | {case['photo']} {case['size']} |")
     limits = tuple(m / 2 for m in MARGINS)
     print(f"\nWithin half of the guard's margins ({limits[0]} dB JPEG PSNR, {limits[1]} JPEG SSIM, {limits[2]} PNG "
-          "SSIM), the smallest resize left below 2.0 whose worst loss, and that of every larger one, stays inside:")
-    for m, label in enumerate(("mapped by the decoded size (today)", "mapped by the source size")):
+          "SSIM), the smallest resize left below 2.0 whose worst loss, and that of every larger one, stays inside, "
+          "over every pair of scales and for each pair:")
+
+    def Smallest(m, pairs):
         chosen = None
         for factor in reversed([f for f in FACTORS if f < 2.0]):
-            if any(worst > limit for worst, limit in zip(worstOf[factor][m], limits)):
+            if any(w > limit for s in pairs for w, limit in zip(worstOf[(s, factor)][m], limits)):
                 break
             chosen = factor
-        print(f"- {label}: {chosen if chosen is not None else 'none'}")
+        return "none" if chosen is None else chosen
+
+    for m, label in enumerate(("mapped by the decoded size", "mapped by the source size (the program)")):
+        print(f"- {label}: {Smallest(m, (2, 4, 8))} (" +
+              ", ".join(f"1/{s // 2} against 1/{s}: {Smallest(m, (s,))}" for s in (2, 4, 8)) + ")")
     print(f"\n**The guard's differences on the batch (each photo fitted into 800x600) if the program decoded at "
           "the scale each factor gives** (zorvanta-cli minus the Pillow pool, worst of the photos; the guard's "
           f"limits are -{MARGINS[0]} dB, -{MARGINS[1]} and -{MARGINS[2]}):\n")

@@ -2,13 +2,19 @@
 """Checks of the benchmark's truth and scores (run by hand: /usr/bin/python3 bench/quality_test.py)."""
 import math
 import os
+import subprocess
 import sys
+import tempfile
 import unittest
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from quality import LanczosResize, LanczosWeights, Psnr, Ssim  # noqa: E402
+from quality import AsTheProgram, LanczosResize, LanczosWeights, Load, Psnr, Ssim  # noqa: E402
+from PIL import Image  # noqa: E402
+
+CLI = os.environ.get("ZORVANTA_CLI", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build",
+                                                  "zorvanta-cli"))
 
 
 class LanczosTest(unittest.TestCase):
@@ -62,6 +68,26 @@ class ScoresTest(unittest.TestCase):
                 values.append((2 * ma * mb + c1) * (2 * cab + c2) / ((ma * ma + mb * mb + c1) * (va + vb + c2)))
         self.assertAlmostEqual(Ssim(x, y), float(np.mean(values)), places=6)
         self.assertAlmostEqual(Ssim(x, x), 1.0, places=12)
+
+
+@unittest.skipUnless(os.access(CLI, os.X_OK), "zorvanta-cli not built (ZORVANTA_CLI names it)")
+class StudyMappingTest(unittest.TestCase):
+    def test_the_study_resizes_a_smaller_decode_as_the_program_does(self):
+        # Sides that are no multiple of the DCT scales; new sizes that decode at 1/2, 1/4 and 1/8.
+        rng = np.random.default_rng(3)
+        x = np.linspace(0, 6, 1003)[None, :, None] + np.linspace(0, 4, 763)[:, None, None]
+        photo = np.clip(128 + 100 * np.sin(x + np.arange(3)) + rng.normal(0, 8, (763, 1003, 3)), 0, 255)
+        with tempfile.TemporaryDirectory() as tmp:
+            source = os.path.join(tmp, "odd.jpg")
+            Image.fromarray(photo.astype(np.uint8)).save(source, quality=92)
+            for scale, (width, height) in ((2, (200, 152)), (4, (100, 76)), (8, (60, 45))):
+                with self.subTest(scale=scale):
+                    decoded = os.path.join(tmp, f"s{scale}.v")
+                    subprocess.run(["vips", "jpegload", source, decoded, "--shrink", str(scale)], check=True)
+                    subprocess.run([CLI, "--exact", f"{width}x{height}", "--format", "png", "--out", tmp, source],
+                                   check=True, stdout=subprocess.DEVNULL)
+                    ours = Load(os.path.join(tmp, "odd_n.png"))
+                    np.testing.assert_array_equal(AsTheProgram(decoded, scale, 1003, 763, width, height, tmp), ours)
 
 
 if __name__ == "__main__":
