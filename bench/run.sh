@@ -160,20 +160,18 @@ Megapixels() { # DRY-RUN-FILE
 }
 # The least resize a JPEG is left with after its DCT scaling (decoding at 1/2, 1/4 or 1/8): the program
 # decodes at the smallest scale that leaves at least this factor on both axes. Keep it equal to the
-# program's own (the decode-scale rule in imaging/ImagingLayer.cpp). 2, the old rule's: the scale-study part
-# found no smaller factor whose loss stays within half of the guard's margins on every corpus photo (at 1.6
-# to 1.9 a few photos lose 0.002 to 0.009 SSIM, more than the whole margin).
+# program's own (kMinResizeLeft in imaging/Scaling.h). 2, chosen with the guard: at 1.8 and 1.6 a corpus photo
+# loses more JPEG SSIM against the truth than the guard allows (0.0029 and 0.0081 below the Pillow pool's).
 decodeFactor=2
 # The DCT scale zorvanta-cli decodes each photo at: the smallest of 1/8, 1/4, 1/2 that leaves at least
-# decodeFactor times the new size on both axes, else the old rule's (no less than twice the new size), else
-# 1/1. One "SCALE PATH" line a photo.
+# decodeFactor times the new size on both axes, else 1/1. One "SCALE PATH" line a photo.
 DecodeScales() { # DRY-RUN-FILE
   awk -F'\t' -v factor=$decodeFactor '
     function Scale(f,   d) {
       for (d = 8; d >= 2; d /= 2) if (int(s[1] / d) >= f * n[1] && int(s[2] / d) >= f * n[2]) return d
       return 1
     }
-    { split($2, s, "x"); split($3, n, "x"); scale = Scale(factor); if (scale == 1) scale = Scale(2)
+    { split($2, s, "x"); split($3, n, "x"); scale = Scale(factor)
       print "1/" scale, $1 }' "$1"
 }
 

@@ -12,13 +12,15 @@ namespace zorvanta {
 
 enum class InterpolationMode { NearestNeighbor, HighQualityBilinear, HighQualityBicubic };
 
-// The least resize a JPEG decoded at a reduced DCT scale must leave to the kernel. Measured on camera
-// photos (20 MP and 13 MP at 1/4 against 1/2, 18 MP at 1/8 against 1/4), bicubic, written as JPEG q90,
-// against a float Lanczos3 resize of the full decode: with 1.6 x of resize left the smaller decode costs
-// 0.5 to 1.9 dB PSNR and at most 0.0017 SSIM at 1/4 (at 2 x, the old rule, already -0.1 to 1.3 dB), 1.8 dB
-// and 0.012 SSIM at 1/8; below 1.4 x the loss climbs fast (2.6 dB at 1.02 x, visibly softer). 1.6 keeps
-// the decode small for most large photos and stays above that knee.
-inline constexpr double kMinResizeLeft = 1.6;
+// The least resize a JPEG decoded at a reduced DCT scale must leave to the kernel: twice the new size on
+// both axes. Chosen with the benchmark's quality guard (each corpus photo's JPEG q90 and PNG output against
+// a float Lanczos-3 resize of the full decode, compared with what the Pillow pool loses; bench/run.sh guard):
+// at 2 every photo stays within the guard (worst: 0.0008 JPEG SSIM below Pillow); at 1.8 a 3088 x 2056 photo
+// fitted into 800 x 600 decodes at 1/2 with 1.93 x left and loses 0.0029 JPEG SSIM against Pillow, beyond the
+// guard's 0.002; at 1.6 a 5640 x 3172 photo decodes at 1/4 with 1.76 x left and loses 0.0081 JPEG and 0.0086
+// PNG SSIM. Below 2 the loss follows the photo's fine detail more than the factor, so no smaller factor
+// holds for photos the corpus doesn't have.
+inline constexpr double kMinResizeLeft = 2.0;
 
 // The DCT scale to decode a JPEG of sourceW x sourceH at for a new size of width x height (both in the
 // file's own orientation): the largest shrink of 8, 4 and 2 that leaves at least kMinResizeLeft of resize

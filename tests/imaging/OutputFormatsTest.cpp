@@ -191,12 +191,11 @@ TEST(OutputFormats, AJpegIsDecodedAtTheSmallestScaleThatLeavesEnoughResize) {
     const struct {
         int sourceW, sourceH, width, height, shrink;
     } cases[] = {
-        {6028, 3391, 800, 450, 4},  // 1507 x 847 left 1.88 x: 1/4 (at twice the new size it was 1/2)
-        {6400, 4800, 800, 600, 4},  // 1/8 would leave exactly 1 x
-        {6400, 4800, 500, 375, 8},  // 800 / 500 = 1.6 x: just enough
-        {6400, 4800, 501, 375, 4},  // one column short of 1.6 x
-        {6400, 4800, 4000, 375, 1}, // the width needs every column
-        {100, 100, 10, 10, 4},      // small photos as large ones
+        {6028, 3391, 800, 450, 2},                             // 1/4 would leave 1507 x 847, only 1.88 x
+        {6400, 4800, 400, 300, 8},                             // 1/8 leaves exactly 2 x: just enough
+        {6400, 4800, 401, 300, 4},                             // one column short of 2 x at 1/8
+        {6400, 4800, 800, 600, 4}, {6400, 4800, 4000, 375, 1}, // the width needs every column
+        {100, 100, 10, 10, 4},                                 // small photos as large ones
     };
     for (const auto& c : cases)
         EXPECT_EQ(JpegDecodeShrink(c.sourceW, c.sourceH, c.width, c.height), c.shrink)
