@@ -441,7 +441,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& arguments) {
                 options.format = OutputFormat::Jxl;
             else
                 return WrongValue(
-                    N_("Unknown format: \"%s\". Available: jpg, jpeg, png, bmp, gif, tif, webp, avif, jxl."),
+                    N_("Unknown format: \"%s\". Available: jpg, jpeg, png, bmp, gif, tif, tiff, webp, avif, jxl."),
                     value);
             break;
         }

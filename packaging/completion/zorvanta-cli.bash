@@ -28,7 +28,7 @@ _zorvanta_cli() {
         mapfile -t COMPREPLY < <(compgen -W 'nearest bilinear bicubic' -- "$cur")
         return ;;
     -f | --format)
-        mapfile -t COMPREPLY < <(compgen -W 'jpg jpeg png bmp gif tif webp avif jxl' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'jpg jpeg png bmp gif tif tiff webp avif jxl' -- "$cur")
         return ;;
     --affix-at)
         mapfile -t COMPREPLY < <(compgen -W 'end start' -- "$cur")
