@@ -40,8 +40,8 @@
 # costs against the truth, and what each factor would do to the guard (about 15 minutes of CPU; it times
 # nothing).
 #
-# The load average is recorded at the start and the end; a run is called quiet only when both are at most 1
-# (on a busy machine the figures are indicative only).
+# The load average is recorded at the start and at the end, after a minute idle; a run is called quiet only
+# when both are at most 1 (on a busy machine the figures are indicative only).
 #
 # Peak memory is the maximum resident set (/usr/bin/time) of the largest single process of the command; for
 # zorvanta-cli (one process, all its threads) that is the whole program. For a peer that runs 2 processes
@@ -486,6 +486,9 @@ for part in "${parts[@]}"; do
   esac
 done
 Goals
+# The parts' own work holds the 1-minute average near the number of busy cores; after a minute idle it has
+# decayed to about a third of that, so what is left above 1 is other work sharing the machine.
+sleep 60
 loadEnd=$(cut -d' ' -f1 /proc/loadavg)
 echo
 echo "(load average $(cut -d' ' -f1-3 /proc/loadavg) at the end)"
