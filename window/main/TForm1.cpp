@@ -203,11 +203,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     LastFolder.clear();
     CodecToken = zorvanta::ImagingStartup(); // its status is not checked: later imaging calls fail one by one
     PendingFiles.clear();
-    RunGuarded("FormCreate", [this] { FormCreate(); });
+    RunGuarded([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
-    RunGuarded("FormDestroy", [this] { FormDestroy(); });
+    RunGuarded([this] { FormDestroy(); });
     // The controls outlive this class's part of the object: nothing they do while they go may reach it.
     for (QObject* child : findChildren<QObject*>()) {
         child->removeEventFilter(this);
@@ -243,20 +243,12 @@ void TForm1::Terminate() {
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-void TForm1::RunGuarded(const char* name, const std::function<void()>& handler) {
+void TForm1::RunGuarded(const std::function<void()>& handler) {
     try {
-        if (HandlerProbe)
-            HandlerProbe(name);
         handler();
     } catch (...) {
         ZorvantaApplication::ShowException(ZorvantaApplication::CurrentExceptionMessage());
     }
-}
-
-template <typename Handler> void TForm1::Route(const char* name, Handler&& handler) {
-    if (HandlerProbe && HandlerProbe(name))
-        return;
-    handler();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -366,10 +358,8 @@ void TForm1::BuildListPane() {
     palette.setColor(QPalette::Text, Qt::black);
     LListBox1->setPalette(palette);
     LListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    LListBox1->setItemDelegate(
-        new PhotoListRows(this, [this](QPainter* p, const QStyleOptionViewItem& o, int i) {
-            Route("LListBox1DrawItem", [&] { LListBox1DrawItem(p, o, i); });
-        }));
+    LListBox1->setItemDelegate(new PhotoListRows(
+        this, [this](QPainter* p, const QStyleOptionViewItem& o, int i) { LListBox1DrawItem(p, o, i); }));
 
     layout->addWidget(HeaderControl1);
     layout->addWidget(LListBox1, 1);
@@ -556,59 +546,48 @@ std::unique_ptr<QFileDialog> TForm1::MakeOpenDialog1() {
 // Events to handlers
 
 void TForm1::ConnectHandlers() {
-    connect(LListBox1, &ListBox::Click, this,
-            [this] { Route("LListBox1Click", [this] { LListBox1Click(); }); });
+    connect(LListBox1, &ListBox::Click, this, [this] { LListBox1Click(); });
     connect(LListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(LListBox1->viewport()->mapToGlobal(pos)); });
     connect(HeaderControl1, &QHeaderView::sectionClicked, this, [this](int section) {
         if (section == 0) // the other two sections cannot be clicked
-            Route("HeaderControl1SectionClick", [&] { HeaderControl1SectionClick(section); });
+            HeaderControl1SectionClick(section);
     });
     connect(HeaderControl1, &QHeaderView::sectionResized, this, [this](int section, int, int newSize) {
         if (section == 2 && newSize > 1000) {
             HeaderControl1->resizeSection(2, 1000);
             return;
         }
-        Route("HeaderControl1SectionResize", [&] { HeaderControl1SectionResize(section); });
+        HeaderControl1SectionResize(section);
     });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] { CollapseListPaneIfNarrow(); });
-    connect(Image1, &PreviewImage::Clicked, this,
-            [this] { Route("Image1Click", [this] { Image1Click(); }); });
+    connect(Image1, &PreviewImage::Clicked, this, [this] { Image1Click(); });
     for (QRadioButton* button : {RadioButton1, RadioButton2}) {
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                Route("RadioButton1Click", [this] { RadioButton1Click(); });
+                RadioButton1Click();
         });
     }
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit7, Edit5})
         edit->installEventFilter(this);
-    connect(CheckBox3, &QCheckBox::toggled, this,
-            [this] { Route("CheckBox3Click", [this] { CheckBox3Click(); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this,
-            [this] { Route("CheckBox1Click", [this] { CheckBox1Click(); }); });
-    connect(RadioGroup1, &RadioGroup::Click, this,
-            [this] { Route("RadioGroup1Click", [this] { RadioGroup1Click(); }); });
-    connect(ComboBox1, &QComboBox::activated, this,
-            [this] { Route("ComboBox1Change", [this] { ComboBox1Change(); }); });
-    connect(BitBtn5, &QPushButton::clicked, this,
-            [this] { Route("BitBtn5Click", [this] { BitBtn5Click(); }); });
-    connect(BitBtn6, &QPushButton::clicked, this,
-            [this] { Route("BitBtn6Click", [this] { BitBtn6Click(); }); });
+    connect(CheckBox3, &QCheckBox::toggled, this, [this] { CheckBox3Click(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    connect(RadioGroup1, &RadioGroup::Click, this, [this] { RadioGroup1Click(); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
 
-    const std::pair<QAction*, std::pair<const char*, void (TForm1::*)()>> menu[] = {
-        {Dodajplikidolisty1, {"BitBtn1Click", &TForm1::BitBtn1Click}},
-        {Dodajzdjciazkatalogu1, {"BitBtn8Click", &TForm1::BitBtn8Click}},
-        {Usuzaznaczoneplikizlisty1, {"BitBtn2Click", &TForm1::BitBtn2Click}},
-        {Przesudogry1, {"BitBtn3Click", &TForm1::BitBtn3Click}},
-        {Przesuwd1, {"BitBtn4Click", &TForm1::BitBtn4Click}},
-        {Pokazujpodgld1, {"CheckBox1Click", &TForm1::CheckBox1Click}}, // after the check mark turned over
-        {Oprogramie1, {"BitBtn7Click", &TForm1::BitBtn7Click}},
+    const std::pair<QAction*, void (TForm1::*)()> menu[] = {
+        {Dodajplikidolisty1, &TForm1::BitBtn1Click},
+        {Dodajzdjciazkatalogu1, &TForm1::BitBtn8Click},
+        {Usuzaznaczoneplikizlisty1, &TForm1::BitBtn2Click},
+        {Przesudogry1, &TForm1::BitBtn3Click},
+        {Przesuwd1, &TForm1::BitBtn4Click},
+        {Pokazujpodgld1, &TForm1::CheckBox1Click}, // after the check mark turned over
+        {Oprogramie1, &TForm1::BitBtn7Click},
     };
-    for (const auto& [action, handler] : menu) {
-        connect(action, &QAction::triggered, this, [this, name = handler.first, method = handler.second] {
-            Route(name, [&] { (this->*method)(); });
-        });
-    }
+    for (const auto& [action, handler] : menu)
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
 }
 
 int TForm1::Panel1Width() const {
@@ -635,23 +614,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == Edit5) {
         if (event->type() == QEvent::MouseButtonDblClick) {
-            Route("BitBtn5Click", [this] { BitBtn5Click(); });
+            BitBtn5Click();
             return true;
         }
         return false;
     }
     struct SizeField {
         QLineEdit* edit;
-        const char* keyPressName;
         void (TForm1::*keyPress)(QChar&);
-        const char* exitName;
         void (TForm1::*exit)();
     };
     const SizeField fields[] = {
-        {Edit1, "Edit1KeyPress", &TForm1::Edit1KeyPress, "Edit1Exit", &TForm1::Edit1Exit},
-        {Edit2, "Edit2KeyPress", &TForm1::Edit2KeyPress, "Edit2Exit", &TForm1::Edit2Exit},
-        {Edit3, "Edit3KeyPress", &TForm1::Edit3KeyPress, "Edit3Exit", &TForm1::Edit3Exit},
-        {Edit7, "Edit7KeyPress", &TForm1::Edit7KeyPress, "Edit7Exit", &TForm1::Edit7Exit},
+        {Edit1, &TForm1::Edit1KeyPress, &TForm1::Edit1Exit},
+        {Edit2, &TForm1::Edit2KeyPress, &TForm1::Edit2Exit},
+        {Edit3, &TForm1::Edit3KeyPress, &TForm1::Edit3Exit},
+        {Edit7, &TForm1::Edit7KeyPress, &TForm1::Edit7Exit},
     };
     for (const SizeField& field : fields) {
         if (watched != field.edit)
@@ -661,14 +638,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             if (text.isEmpty())
                 return false;
             QChar key = text.front();
-            Route(field.keyPressName, [&] { (this->*field.keyPress)(key); });
+            (this->*field.keyPress)(key);
             return key.isNull(); // the handler swallowed the key
         }
         if (event->type() == QEvent::FocusOut) {
             // Leaving the field, not the window losing focus or a popup opening over it.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                Route(field.exitName, [&] { (this->*field.exit)(); });
+                (this->*field.exit)();
         }
         return false;
     }
@@ -688,7 +665,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (LongOperationRunning())
         return;
-    Route("FormClose", [this] { FormClose(); });
+    FormClose();
     QWidget::closeEvent(event);
 }
 
@@ -718,5 +695,5 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    Route("HandleDroppedFiles", [&] { HandleDroppedFiles(paths); });
+    HandleDroppedFiles(paths);
 }

@@ -37,10 +37,11 @@ class RadioGroup;
 // can be found here by its name (each widget's objectName is that name too). The constructor builds the
 // design, then starts the imaging layer and the own state, then runs FormCreate.
 //
-// Handlers: each one is a plain member function named as designed; the connections to the controls are
-// made once in ConnectHandlers(). Each family of handlers has a file of its own beside this one
+// Handlers: each one is a member function named as designed; the connections to the controls are made
+// once in ConnectHandlers(). Each family of handlers has a file of its own beside this one
 // (TForm1PhotoList.cpp, TForm1Sizing.cpp, TForm1Imaging.cpp, TForm1Settings.cpp, TForm1Update.cpp,
-// TForm1About.cpp).
+// TForm1About.cpp). The handlers that events reach are virtual, so that a subclass can watch them (the
+// window tests' WatchedTForm1 does).
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -123,38 +124,39 @@ public:
     QString LastFolder; // start folder of the add-from-folder chooser
 
     // ---- event handlers (designed names) ----
-    void FormCreate();
-    void FormClose();
-    void FormDestroy();
-    void HandleDroppedFiles(const QStringList& paths); // the dropped local paths, in the order dropped
-    void LListBox1Click();
-    void LListBox1DrawItem(QPainter* painter, const QStyleOptionViewItem& option, int index);
-    void HeaderControl1SectionClick(int section);
-    void HeaderControl1SectionResize(int section);
-    void Image1Click();
-    void RadioButton1Click(); // both radio buttons
+    void FormCreate(); // run by the constructor
+    virtual void FormClose();
+    void FormDestroy(); // run by the destructor
+    virtual void
+    HandleDroppedFiles(const QStringList& paths); // the dropped local paths, in the order dropped
+    virtual void LListBox1Click();
+    virtual void LListBox1DrawItem(QPainter* painter, const QStyleOptionViewItem& option, int index);
+    virtual void HeaderControl1SectionClick(int section);
+    virtual void HeaderControl1SectionResize(int section);
+    virtual void Image1Click();
+    virtual void RadioButton1Click(); // both radio buttons
     // Key press handlers get every typed character (Enter/Return arrives as '\r'); setting Key to a null
     // QChar swallows the key.
-    void Edit1KeyPress(QChar& Key);
-    void Edit1Exit();
-    void Edit2KeyPress(QChar& Key);
-    void Edit2Exit();
-    void Edit3KeyPress(QChar& Key);
-    void Edit3Exit();
-    void Edit7KeyPress(QChar& Key);
-    void Edit7Exit();
-    void CheckBox3Click();
-    void CheckBox1Click(); // also the menu item "Podgląd"
-    void RadioGroup1Click();
-    void ComboBox1Change();
-    void BitBtn5Click(); // also a double click in Edit5
-    void BitBtn6Click();
-    void BitBtn1Click(); // menu: "Dodaj zdjęcia do listy"
-    void BitBtn8Click(); // menu: "Dodaj zdjęcia z katalogu"
-    void BitBtn2Click(); // menu: "Usuń zaznaczone pliki z listy"
-    void BitBtn3Click(); // menu: "Przesuń do góry"
-    void BitBtn4Click(); // menu: "Przesuń w dół"
-    void BitBtn7Click(); // menu: "O programie"
+    virtual void Edit1KeyPress(QChar& Key);
+    virtual void Edit1Exit();
+    virtual void Edit2KeyPress(QChar& Key);
+    virtual void Edit2Exit();
+    virtual void Edit3KeyPress(QChar& Key);
+    virtual void Edit3Exit();
+    virtual void Edit7KeyPress(QChar& Key);
+    virtual void Edit7Exit();
+    virtual void CheckBox3Click();
+    virtual void CheckBox1Click(); // also the menu item "Podgląd"
+    virtual void RadioGroup1Click();
+    virtual void ComboBox1Change();
+    virtual void BitBtn5Click(); // also a double click in Edit5
+    virtual void BitBtn6Click();
+    virtual void BitBtn1Click(); // menu: "Dodaj zdjęcia do listy"
+    virtual void BitBtn8Click(); // menu: "Dodaj zdjęcia z katalogu"
+    virtual void BitBtn2Click(); // menu: "Usuń zaznaczone pliki z listy"
+    virtual void BitBtn3Click(); // menu: "Przesuń do góry"
+    virtual void BitBtn4Click(); // menu: "Przesuń w dół"
+    virtual void BitBtn7Click(); // menu: "O programie"
 
     // ---- operations ----
     bool CheckForUpdate(int mode);
@@ -175,12 +177,6 @@ public:
     // Whether a batch, an add, a recalculation or a render runs: a close request is refused meanwhile.
     bool LongOperationRunning() const;
 
-    // Called with a handler's name each time the window runs one of the lifecycle handlers or routes a
-    // control's event to its handler, before the handler runs. Unset in the program; tests watch it. An
-    // answer of true keeps a routed event from its handler (lifecycle handlers always run), so a test of
-    // the routing opens no dialog.
-    static inline std::function<bool(const char* handler)> HandlerProbe;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -196,10 +192,9 @@ private:
     void BuildOutputTab();
     void BuildPopupMenu();
     void ConnectHandlers();
-    template <typename Handler> void Route(const char* name, Handler&& handler);
     // Runs a lifecycle handler; an exception that escapes it is shown in the error box and the next
     // step goes on.
-    void RunGuarded(const char* name, const std::function<void()>& handler);
+    void RunGuarded(const std::function<void()>& handler);
     void CollapseListPaneIfNarrow();
     void LayOutPreviewPane();
     // Asks the event loop to end once it runs (the queued quit of the update check); no window is closed.

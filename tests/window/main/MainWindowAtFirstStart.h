@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window as a window test wants it: as at a first start (no settings file left beside the test
-// program by an earlier close), shown and active.
+// program by an earlier close), shown and active. Window is TForm1 or a test's subclass of it.
 #include "window/main/TForm1.h"
 #include "window/main/WindowSettingsWindow.h"
 
@@ -9,9 +9,9 @@
 #include <QTest>
 #include <memory>
 
-inline std::unique_ptr<TForm1> OpenMainWindowAtFirstStart() {
+template <typename Window = TForm1> std::unique_ptr<Window> OpenMainWindowAtFirstStart() {
     QFile::remove(QString::fromStdString(zorvanta::WindowSettingsPath()));
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<Window>();
     form->show();
     form->activateWindow();
     // The caller checks isActiveWindow(), so that a window that never became active fails its case.

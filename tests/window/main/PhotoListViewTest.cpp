@@ -2,6 +2,7 @@
 // click that previews the focused entry.
 #include "photolist/PhotoRecord.h"
 #include "tests/window/main/MainWindowAtFirstStart.h"
+#include "tests/window/main/WatchedMainWindow.h"
 #include "window/main/TForm1.h"
 #include "window/main/ZorvantaApplication.h"
 #include "window/widgets/DesignLook.h"
@@ -55,16 +56,17 @@ QList<int> Marked(const zorvanta::PhotoListModel& list) {
     return rows;
 }
 
-// Logs the handlers the window routes to, letting each one run.
+// Logs the handlers the window calls, letting each one run.
 struct HandlerLog {
+    WatchedTForm1& form;
     QStringList calls;
-    HandlerLog() {
-        TForm1::HandlerProbe = [this](const char* name) {
+    explicit HandlerLog(WatchedTForm1& watched) : form(watched) {
+        form.HandlerProbe = [this](const char* name) {
             calls << QString::fromLatin1(name);
             return false;
         };
     }
-    ~HandlerLog() { TForm1::HandlerProbe = nullptr; }
+    ~HandlerLog() { form.HandlerProbe = nullptr; }
 };
 
 // The first column in [from, to) of the row's band whose pixels are not all the row colour; -1 if none.
@@ -93,7 +95,7 @@ QColor DarkestInk(const QImage& image, int rowTop, int from, int to) {
 class PhotoListViewTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<WatchedTForm1> form;
 
     QImage Shot() {
         QCoreApplication::processEvents(); // the list lays out new rows from the event loop
@@ -102,7 +104,7 @@ class PhotoListViewTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        form = OpenMainWindowAtFirstStart();
+        form = OpenMainWindowAtFirstStart<WatchedTForm1>();
         QVERIFY(form->isActiveWindow());
     }
     void cleanup() { form.reset(); }
@@ -199,7 +201,7 @@ private Q_SLOTS:
         check(246, 80);
 
         // The user drags the border between the first two sections to the left.
-        HandlerLog log;
+        HandlerLog log(*form);
         QWidget* grip = header->viewport();
         QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(245, 8));
         QTest::mouseMove(grip, QPoint(220, 8));
@@ -438,7 +440,7 @@ private Q_SLOTS:
         form->LListBox1->SetListState(List({"/a/0.jpg", "/a/1.jpg", "/a/2.jpg"}, {}, 0));
         QCOMPARE(form->LListBox1->ItemIndex(), 0);
         form->LListBox1->setFocus();
-        HandlerLog log;
+        HandlerLog log(*form);
         QWidget* rows = form->LListBox1->viewport();
         QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 18 + 9));
         QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 2 * 18 + 9));
@@ -457,6 +459,7 @@ private Q_SLOTS:
         form->BitBtn3Click();
         QVERIFY(!log.calls.contains("LListBox1Click"));
     }
+
 };
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include "photolist/PhotoRecord.h"
 #include "tests/window/main/MainWindowAtFirstStart.h"
+#include "tests/window/main/WatchedMainWindow.h"
 #include "window/main/TForm1.h"
 #include "window/main/TForm1Sizing.h"
 #include "window/main/ZorvantaApplication.h"
@@ -62,7 +63,7 @@ struct FolderChooserDriver {
 class SizingHandlersTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<WatchedTForm1> form;
     int recalculations = 0; // one notice of changed texts per recalculation of a non-empty list
 
     void AddEntry(const char* path, int w, int h) {
@@ -110,7 +111,7 @@ class SizingHandlersTest : public QObject {
 private Q_SLOTS:
     void init() {
         zorvanta::DecimalSeparatorOverride.reset();
-        form = OpenMainWindowAtFirstStart();
+        form = OpenMainWindowAtFirstStart<WatchedTForm1>();
         QVERIFY(form->isActiveWindow());
         recalculations = 0;
         connect(form->LListBox1->model(), &QAbstractItemModel::dataChanged, this,
@@ -307,9 +308,10 @@ private Q_SLOTS:
         QStringList calls;
         bool disabledAtRelease = false;
         const struct ProbeOff {
-            ~ProbeOff() { TForm1::HandlerProbe = nullptr; }
-        } probeOff;
-        TForm1::HandlerProbe = [&](const char* name) {
+            WatchedTForm1& form;
+            ~ProbeOff() { form.HandlerProbe = nullptr; }
+        } probeOff{*form};
+        form->HandlerProbe = [&](const char* name) {
             calls << QString::fromLatin1(name);
             return QByteArray(name) == "BitBtn6Click"; // no batch: the click reaching it is the point
         };

@@ -2,6 +2,7 @@
 #include "imaging/ImagingStartup.h"
 #include "tests/window/main/ClippedCaptions.h"
 #include "tests/window/main/MainWindowAtFirstStart.h"
+#include "tests/window/main/WatchedMainWindow.h"
 #include "window/main/ZorvantaApplication.h"
 #include "window/widgets/DesignLook.h"
 #include "window/widgets/FolderChooser.h"
@@ -41,16 +42,17 @@
 
 namespace {
 
-// Records the handlers the window runs while it lives.
+// Records the handlers the window calls while it lives, keeping each from running.
 struct ProbeLog {
+    WatchedTForm1& form;
     QStringList calls;
-    ProbeLog() {
-        TForm1::HandlerProbe = [this](const char* name) {
+    explicit ProbeLog(WatchedTForm1& watched) : form(watched) {
+        form.HandlerProbe = [this](const char* name) {
             calls << QString::fromLatin1(name);
             return true;
         };
     }
-    ~ProbeLog() { TForm1::HandlerProbe = nullptr; }
+    ~ProbeLog() { form.HandlerProbe = nullptr; }
     QStringList Take() { return std::exchange(calls, {}); }
 };
 
@@ -112,12 +114,12 @@ public:
 class TForm1Test : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<WatchedTForm1> form;
     QWidget* Control(const QString& name) { return form->findChild<QWidget*>(name); }
 
 private Q_SLOTS:
     void init() {
-        form = OpenMainWindowAtFirstStart();
+        form = OpenMainWindowAtFirstStart<WatchedTForm1>();
         QVERIFY(form->isActiveWindow());
     }
     void cleanup() { form.reset(); }
@@ -361,9 +363,9 @@ private Q_SLOTS:
         QVERIFY(form->Pokazujpodgld1->isChecked());
 
         // "Podgląd" turns its check over before its handler runs.
-        ProbeLog probe;
+        ProbeLog probe(*form);
         bool checkedInHandler = true;
-        TForm1::HandlerProbe = [&](const char* name) {
+        form->HandlerProbe = [&](const char* name) {
             probe.calls << name;
             checkedInHandler = form->Pokazujpodgld1->isChecked();
             return true;
@@ -394,7 +396,7 @@ private Q_SLOTS:
     }
 
     void shortcutsActOnlyInTheList() {
-        ProbeLog probe;
+        ProbeLog probe(*form);
         const std::pair<QKeyCombination, const char*> keys[] = {
             {Qt::Key_Insert, "BitBtn1Click"},       {Qt::CTRL | Qt::Key_D, "BitBtn8Click"},
             {Qt::Key_Delete, "BitBtn2Click"},       {Qt::CTRL | Qt::Key_Q, "BitBtn3Click"},
@@ -416,7 +418,7 @@ private Q_SLOTS:
     }
 
     void controlsReachTheirHandlers() {
-        ProbeLog probe;
+        ProbeLog probe(*form);
         const std::pair<const char*, std::function<void()>> cases[] = {
             {"RadioButton1Click", [&] { QTest::mouseClick(form->RadioButton2, Qt::LeftButton); }},
             {"CheckBox3Click", [&] { QTest::mouseClick(form->CheckBox3, Qt::LeftButton); }},
@@ -474,7 +476,7 @@ private Q_SLOTS:
     }
 
     void drops() {
-        ProbeLog probe;
+        ProbeLog probe(*form);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile("/tmp/b.jpg"), QUrl("https://example.org/x.jpg"),
                       QUrl::fromLocalFile("/tmp/folder"), QUrl::fromLocalFile("/tmp/a zażółć.png")});
@@ -562,26 +564,16 @@ private Q_SLOTS:
         }
     }
 
-    void startupAndShutdownOrder() {
+    // Construction starts the imaging layer and runs FormCreate (the resize defaults, drops accepted, the
+    // settings read); a close runs FormClose, which writes the settings; destruction runs FormDestroy,
+    // which gives the imaging token back, once.
+    void startupAndShutdown() {
         form.reset();
+        const QString settings = QString::fromStdString(zorvanta::WindowSettingsPath());
+        QFile::remove(settings);
         const int tokensBefore = zorvanta::ImagingActiveTokens();
-        QStringList steps;
-        int tokensAtCreate = -1;
-        std::int32_t widthAtCreate = -1;
-        TForm1* constructing = nullptr;
-        TForm1::HandlerProbe = [&](const char* name) {
-            steps << name;
-            if (QByteArray(name) == "FormCreate") {
-                tokensAtCreate = zorvanta::ImagingActiveTokens();
-                constructing = Form1;
-                widthAtCreate = constructing ? constructing->TargetWidth : -1;
-            }
-            return false;
-        };
-        auto window = std::make_unique<TForm1>();
-        QCOMPARE(steps, QStringList{"FormCreate"});
-        QCOMPARE(tokensAtCreate, tokensBefore + 1); // imaging started before FormCreate
-        QCOMPARE(widthAtCreate, 0);                 // the defaults are FormCreate's
+        auto window = std::make_unique<WatchedTForm1>();
+        QCOMPARE(zorvanta::ImagingActiveTokens(), tokensBefore + 1);
         QCOMPARE(window->TargetWidth, 100);
         QCOMPARE(window->TargetHeight, 100);
         QCOMPARE(window->WidthPercent, 100.0);
@@ -592,13 +584,18 @@ private Q_SLOTS:
         QVERIFY(window->CodecToken != 0);
         QCOMPARE(Form1, window.get());
 
+        QStringList steps;
+        window->HandlerProbe = [&](const char* name) {
+            steps << name;
+            return false;
+        };
         window->show();
+        QVERIFY(!QFile::exists(settings));
         window->close();
-        QCOMPARE(steps.last(), "FormClose");
+        QCOMPARE(steps, QStringList{"FormClose"});
+        QVERIFY(QFile::exists(settings));
         const zorvanta::CodecToken token = window->CodecToken;
         window.reset();
-        TForm1::HandlerProbe = nullptr;
-        QCOMPARE(steps, (QStringList{"FormCreate", "FormClose", "FormDestroy"}));
         QCOMPARE(zorvanta::ImagingActiveTokens(), tokensBefore);
         QVERIFY(!zorvanta::ImagingShutdown(token)); // already given back, once
         QCOMPARE(Form1, nullptr);
