@@ -163,7 +163,7 @@ public:
     void AddPendingPhotos();
     void ScanFolder(const QString& folder);
     void RecalculateSizes();
-    void RenderPhoto(int index, bool save);
+    void RenderPhoto(int index); // the preview's render; the batch writes the files
     QString ExtractTag(const QString& record, const QString& tag) const;
     int FindEncoderByMime(const QString& mimeType, zorvanta::Clsid* classId);
     void ReadSettings();  // FormCreate, step 3

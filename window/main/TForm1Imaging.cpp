@@ -95,29 +95,17 @@ int TForm1::FindEncoderByMime(const QString& mimeType, zorvanta::Clsid* classId)
     return zorvanta::FindEncoderByMime(mimeType.toStdString(), classId);
 }
 
-// Renders entry `index` with the window's current settings. With `save` the file is written under its
-// composed name (a failure writes nothing and, for a single render, is not reported; an output that is the
-// source of any entry is never written); without it the preview pane gets the picture through an in-memory
-// BMP, or an empty picture when the render or the encoding fails.
-void TForm1::RenderPhoto(int index, bool save) {
+// Renders entry `index` with the window's current settings into the preview pane, through an in-memory
+// BMP; the pane gets an empty picture when the render or the encoding fails. Files are written by the batch
+// (BitBtn6Click), which plans every entry's new file before it writes any.
+void TForm1::RenderPhoto(int index) {
     if (index < 0 || index >= LListBox1->count())
         return;
     const BusyWindow busy(this);
-    if (!save)
-        Image1->update();
+    Image1->update();
     QCoreApplication::processEvents();
 
-    const RenderSettings settings = ReadRenderSettings(*this);
-    const zorvanta::PhotoJob job = MakePhotoJob(RecordAt(*this, index), settings);
-
-    if (save) {
-        for (int i = 0; i < LListBox1->count(); ++i) {
-            if (zorvanta::IsSameFile(job.outputPath, zorvanta::PathFromRecord(RecordAt(*this, i))))
-                return;
-        }
-        zorvanta::RenderAndWrite(job);
-        return;
-    }
+    const zorvanta::PhotoJob job = MakePhotoJob(RecordAt(*this, index), ReadRenderSettings(*this));
 
     // The preview step: BMP bytes through the stream adapter, then into the pane's picture. Transparent
     // areas stay transparent black, so the black frame shows through them (only saved files go on white).

@@ -222,5 +222,5 @@ void TForm1::LListBox1Click() {
     if (index < 0 || !Pokazujpodgld1->isChecked())
         return;
     const BusyWindow busy(this);
-    RenderPhoto(index, false);
+    RenderPhoto(index);
 }

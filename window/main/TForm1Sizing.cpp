@@ -185,5 +185,5 @@ void TForm1::RecalculateSizes() {
     const bool hasCurrent = zorvanta::RecalculatePhotoList(list, CurrentResizeValues(*this));
     LListBox1->SetListState(list);
     if (hasCurrent && Pokazujpodgld1->isChecked())
-        RenderPhoto(list.focused, false);
+        RenderPhoto(list.focused);
 }

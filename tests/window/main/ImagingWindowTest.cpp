@@ -178,7 +178,7 @@ private Q_SLOTS:
         BusyLook look;
         QObject context;
         ArmBusyLook(look, &context);
-        form->RenderPhoto(0, false);
+        form->RenderPhoto(0);
 
         QVERIFY(look.seen); // the loop ran once inside the render, with the window busy
         QVERIFY(!look.windowEnabled);
@@ -197,7 +197,7 @@ private Q_SLOTS:
             const QSignalBlocker blocker(form->CheckBox1);
             form->CheckBox1->setChecked(true);
         }
-        form->RenderPhoto(0, false);
+        form->RenderPhoto(0);
         QCOMPARE(form->Image1->Picture().toImage().pixel(0, 0), qRgb(129, 128, 127));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files),
                  QStringList{"a.png"}); // the preview writes nothing
@@ -222,7 +222,7 @@ private Q_SLOTS:
                 .Ok());
         AddEntry(Path("clear.png"), 8, 4, 8, 4);
         form->RadioGroup1->SetItemIndex(method);
-        form->RenderPhoto(0, false);
+        form->RenderPhoto(0);
 
         const QImage picture = form->Image1->Picture().toImage();
         QCOMPARE(picture.size(), QSize(8, 4));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(std::abs(static_cast<int>(p3.getpoint(0, 0)[1]) - 20) > 20); // the stored numbers differ
         p3.pngsave(Path("p3.png").toUtf8().constData());
         AddEntry(Path("p3.png"), 8, 16, 4, 8);
-        form->RenderPhoto(0, false);
+        form->RenderPhoto(0);
 
         const QImage shown = form->Image1->Picture().toImage();
         QCOMPARE(shown.size(), QSize(4, 8));
@@ -282,9 +282,9 @@ private Q_SLOTS:
         AddEntry(Path("a.png"), 4, 2, 8, 4);
         AddEntry(Path(name), 4, 2, newWidth, 4);
 
-        form->RenderPhoto(0, false);
+        form->RenderPhoto(0);
         QVERIFY(!form->Image1->Picture().isNull());
-        form->RenderPhoto(1, false);
+        form->RenderPhoto(1);
         QVERIFY(form->Image1->Picture().isNull());
         VerifyRestored();
     }
@@ -654,25 +654,6 @@ private Q_SLOTS:
         }
         QVERIFY2(0 < sizes[0] && sizes[0] < sizes[1],
                  qPrintable(QString("%1 %2").arg(sizes[0]).arg(sizes[1])));
-    }
-
-    void renderToSaveWritesOneEntry() {
-        WritePhoto(Path("a.png"));
-        WritePhoto(Path("b.png"));
-        AddEntry(Path("a.png"), 4, 2, 2, 1);
-        AddEntry(Path("a_n.png"), 4, 2, 2, 1); // a source in the list that entry 0's output would hit
-        form->ComboBox1->setCurrentIndex(2);
-        QFile::copy(Path("b.png"), Path("a_n.png"));
-        const QByteArray before = ReadAll(Path("a_n.png"));
-        form->RenderPhoto(0, true);
-        QCOMPARE(ReadAll(Path("a_n.png")), before);
-
-        form->ComboBox1->setCurrentIndex(0);
-        const QPixmap previewBefore = form->Image1->Picture();
-        form->RenderPhoto(0, true);
-        QVERIFY(QFile::exists(Path("a_n.jpg")));
-        QCOMPARE(form->Image1->Picture().cacheKey(), previewBefore.cacheKey()); // the pane is left alone
-        VerifyRestored();
     }
 };
 
