@@ -76,11 +76,12 @@ void TForm1::BitBtn8Click() {
     if (AddRunning(this))
         return;
     std::unique_ptr<QFileDialog> dialog = MakeFolderChooser(this, LastFolder, FolderChooserUse::AddPhotos);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (dialog->exec() != QDialog::Accepted)
         return;
-    const QString folder =
-        PathText(zorvanta::FolderText(PathBytes(ChosenPathText(dialog->selectedFiles().first()))));
+    const QString folder = ChosenFolder(*dialog);
     dialog.reset();
+    if (folder.isEmpty())
+        return;
     LastFolder = folder;
     ScanFolder(folder);
     AddPendingPhotos();

@@ -3,7 +3,6 @@
 #include "window/main/TForm1Sizing.h"
 
 #include "photolist/ListEditing.h"
-#include "photolist/PhotoSources.h"
 #include "photolist/Recalculation.h"
 #include "sizing/NumberText.h"
 #include "window/main/TForm1.h"
@@ -171,10 +170,9 @@ void TForm1::BitBtn5Click() {
         MakeFolderChooser(this, Edit5->text(), FolderChooserUse::OutputFolder);
     if (chooser->exec() != QDialog::Accepted)
         return;
-    const QString chosen = chooser->selectedFiles().value(0);
-    if (chosen.isEmpty())
+    const QString folder = ChosenFolder(*chooser);
+    if (folder.isEmpty())
         return;
-    const QString folder = QString::fromStdString(zorvanta::FolderText(chosen.toStdString()));
     LastFolder = folder;
     Edit5->setText(folder);
 }

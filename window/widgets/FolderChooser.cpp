@@ -1,6 +1,8 @@
 #include "window/widgets/FolderChooser.h"
 
+#include "photolist/PhotoSources.h"
 #include "window/widgets/FileDialogFit.h"
+#include "window/widgets/QtPathText.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,4 +34,11 @@ std::unique_ptr<QFileDialog> MakeFolderChooser(QWidget* parent, const QString& s
         dialog->setDirectory(startFolder);
     FitFileDialogTexts(*dialog);
     return dialog;
+}
+
+QString ChosenFolder(const QFileDialog& chooser) {
+    const QString chosen = chooser.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return {};
+    return PathText(zorvanta::FolderText(PathBytes(ChosenPathText(chosen))));
 }

@@ -16,3 +16,8 @@ enum class FolderChooserUse { AddPhotos, OutputFolder };
 // when that names an existing folder, otherwise where the dialog opens by itself.
 std::unique_ptr<QFileDialog> MakeFolderChooser(QWidget* parent, const QString& startFolder,
                                                FolderChooserUse use);
+
+// The folder an accepted chooser names, as a folder text (ending with '/') that keeps the folder's bytes:
+// a name that is not valid UTF-8 (a Latin-2 name from an old card), which a dialog hands back with
+// replacement characters, is matched to the folder it shows (ChosenPathText). Empty when nothing was chosen.
+QString ChosenFolder(const QFileDialog& chooser);

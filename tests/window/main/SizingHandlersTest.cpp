@@ -5,6 +5,7 @@
 #include "window/main/TForm1Sizing.h"
 #include "window/main/ZorvantaApplication.h"
 #include "window/widgets/ListBox.h"
+#include "window/widgets/QtPathText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,14 +15,18 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vips/vips8>
 
 namespace {
 
@@ -455,6 +460,56 @@ private Q_SLOTS:
         QCOMPARE(driver.openedOn, QDir(start.path()).absolutePath());
         QCOMPARE(form->Edit5->text(), chosen.path() + "/");
         QCOMPARE(form->LastFolder, chosen.path() + "/");
+    }
+
+    // The chosen output folder keeps its bytes, also a name that is not valid UTF-8 (the Latin-2 "kartą" of
+    // an old card), and the batch writes into it. A desktop's own dialog lists such a folder and hands it
+    // back with U+FFFD in place of the odd byte; Qt's own dialog, run here, does not list it, so the test
+    // gives the chooser that answer and accepts it as a native dialog does (without the check Qt's own
+    // dialog makes of a typed name).
+    void folderChooserKeepsAFolderNameThatIsNotUtf8() {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const std::string base = QFile::encodeName(root.path()).toStdString() + "/";
+        const struct RemoveAll { // QTemporaryDir can't remove a name that is not UTF-8
+            std::string folder;
+            ~RemoveAll() {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        } removeAll{base};
+        const std::string folder = base + "kart\xB1";
+        QVERIFY(std::filesystem::create_directory(folder));
+        const std::string photo = base + "a.png";
+        vips::VImage::black(8, 6, vips::VImage::option()->set("bands", 3)).write_to_file(photo.c_str());
+        AddEntry(photo.c_str(), 8, 6);
+
+        FolderChooserDriver driver;
+        driver.act = [&](QFileDialog& dialog) {
+            const QString shown = QString::fromStdString(folder);
+            QVERIFY(shown.contains(QChar(0xFFFD)));
+            dialog.selectFile(shown);
+            dialog.QDialog::accept();
+        };
+        driver.Arm();
+        form->BitBtn5Click();
+        QVERIFY(driver.seen);
+        QCOMPARE(PathBytes(form->Edit5->text()), folder + "/");
+        QCOMPARE(PathBytes(form->LastFolder), folder + "/");
+
+        QString failures; // a report of photos not written, taken instead of waiting for a click
+        QTimer boxCloser;
+        connect(&boxCloser, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                failures = box->text();
+                box->accept();
+            }
+        });
+        boxCloser.start(10);
+        form->BitBtn6Click();
+        boxCloser.stop();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
+        QVERIFY(std::filesystem::is_regular_file(folder + "/a_n.jpg"));
     }
 
     void folderChooserOnTheRoot() {
