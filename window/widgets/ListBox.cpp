@@ -132,11 +132,29 @@ void ListBox::SetListState(const zorvanta::PhotoListModel& model) {
     viewport()->update();
 }
 
+bool ListBox::HandledOnLastRow(QMouseEvent* event, void (ListBox::*handler)(QMouseEvent*)) {
+    const bool leftButton = event->button() == Qt::LeftButton || event->buttons().testFlag(Qt::LeftButton);
+    if (!leftButton || count() == 0)
+        return false;
+    const QRect lastRow = visualItemRect(item(count() - 1));
+    if (!lastRow.isValid() || event->position().toPoint().y() <= lastRow.bottom())
+        return false;
+    const QPointF onLastRow(event->position().x(), lastRow.center().y());
+    QMouseEvent moved(event->type(), onLastRow, viewport()->mapToGlobal(onLastRow), event->button(),
+                      event->buttons(), event->modifiers(), event->pointingDevice());
+    moved.setTimestamp(event->timestamp());
+    (this->*handler)(&moved);
+    event->setAccepted(moved.isAccepted());
+    return true;
+}
+
 void ListBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         event->accept();
         return;
     }
+    if (HandledOnLastRow(event, &ListBox::mousePressEvent))
+        return;
     QListWidget::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
@@ -145,13 +163,25 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
         Q_EMIT Click();
 }
 
+void ListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (!HandledOnLastRow(event, &ListBox::mouseMoveEvent))
+        QListWidget::mouseMoveEvent(event);
+}
+
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (HandledOnLastRow(event, &ListBox::mouseReleaseEvent))
+        return;
     QListWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rowAfterPress_)
         return;
     const int pressedRow = *std::exchange(rowAfterPress_, std::nullopt);
     if (currentRow() >= 0 && currentRow() != pressedRow)
         Q_EMIT Click();
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!HandledOnLastRow(event, &ListBox::mouseDoubleClickEvent))
+        QListWidget::mouseDoubleClickEvent(event);
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {

@@ -18,6 +18,9 @@
 //   rectangle, not the first selected row.
 // - After a selection dragged with the mouse, Click is raised again on the release when the focus moved on
 //   from the row pressed: the click follows the selection to where it settled.
+// - The empty space below the last row belongs to the last row, as it does in the Windows list box: a click
+//   there selects the last row alone (and raises Click), Ctrl+click adds it or takes it away, Shift+click
+//   selects up to it, and a drag from there selects from it.
 // - While the list is empty it shows a quiet grey hint, in its own font, of the ways to add photos.
 class ListBox : public QListWidget {
     Q_OBJECT
@@ -48,11 +51,17 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A left-button event below the last row handed to `handler` as the same event on the last row; false
+    // (and nothing done) for any other event.
+    bool HandledOnLastRow(QMouseEvent* event, void (ListBox::*handler)(QMouseEvent*));
+
     std::optional<int> rowAfterPress_; // the focused row a left press left, until its release
     bool hintPainted_ = false;         // whether the last paint showed the empty list's hint
 };

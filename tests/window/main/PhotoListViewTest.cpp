@@ -460,6 +460,45 @@ private Q_SLOTS:
         QVERIFY(!log.calls.contains("LListBox1Click"));
     }
 
+    // The space below the last row belongs to the last row, as in the Windows list box the window was
+    // designed on: a click there selects the last row alone and previews it, Ctrl+click takes it away and
+    // adds it again, Shift+click selects from the anchor down to it, and a press there dragged up selects
+    // from it. Below the rows of an empty list a click does nothing.
+    void clickBelowTheLastRowActsOnTheLastRow() {
+        form->LListBox1->SetListState(List({"/a/0.jpg", "/a/1.jpg", "/a/2.jpg"}, {0, 1}, 0));
+        form->LListBox1->setFocus();
+        HandlerLog log(*form);
+        QWidget* rows = form->LListBox1->viewport();
+        const QPoint below(20, 3 * 18 + 30);
+        auto marked = [&] { return Marked(form->LListBox1->ListState()); };
+        for (int click = 0; click < 2; ++click) { // the second one on the selected last row
+            QTest::mouseClick(rows, Qt::LeftButton, {}, below);
+            QCOMPARE(marked(), QList<int>{2});
+            QCOMPARE(form->LListBox1->ItemIndex(), 2);
+            QCOMPARE(log.calls.count("LListBox1Click"), click + 1);
+        }
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, below);
+        QCOMPARE(marked(), QList<int>{});
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, below);
+        QCOMPARE(marked(), QList<int>{2});
+
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 9));
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, below);
+        QCOMPARE(marked(), (QList<int>{0, 1, 2}));
+        QCOMPARE(form->LListBox1->ItemIndex(), 2);
+
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 9));
+        QTest::mousePress(rows, Qt::LeftButton, {}, below);
+        QTest::mouseMove(rows, QPoint(20, 18 + 9));
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(20, 18 + 9));
+        QCOMPARE(marked(), (QList<int>{1, 2}));
+
+        form->LListBox1->SetListState(List({}));
+        log.calls.clear();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, below);
+        QVERIFY(!log.calls.contains("LListBox1Click"));
+        QCOMPARE(form->LListBox1->ItemIndex(), -1);
+    }
 };
 
 int main(int argc, char** argv) {
