@@ -69,7 +69,7 @@ NewSize NewSizeByOptions(std::uint32_t w, std::uint32_t h, const CliOptions& opt
 // What --help prints, in the user's language.
 std::string CliHelpText();
 
-// What --version prints: "zorvanta-cli (Zorvanta) 1.0.9" (no line end).
+// What --version prints: "zorvanta-cli (Zorvanta) " with the version (VersionText), no line end.
 std::string CliVersionText();
 
 } // namespace zorvanta

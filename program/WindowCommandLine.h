@@ -40,7 +40,7 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& argument
 // What --help prints (ends with a line end), in Polish.
 std::string WindowHelpText();
 
-// What --version prints: "zorvanta (Zorvanta) 1.0.9" and a line end.
+// What --version prints: "zorvanta (Zorvanta) " with the version (VersionText), and a line end.
 std::string WindowVersionText();
 
 } // namespace zorvanta

@@ -31,7 +31,7 @@ std::string UpdaterCallerPath(const std::string& folder);
 
 // Asks the updater library "update.dll" in libraryFolder: the caller program in callerFolder (by default
 // libraryFolder) loads it by its full path (never through the loader's search path) in a process of its
-// own, calls _SprVer("vindoral", "1.0.9", "Zorvanta", flag), unloads it and reports the answer. Waits as
+// own, calls _SprVer(ProgramId, VersionText, ProductName, flag), unloads it and reports the answer. Waits as
 // long as the library takes. A library that crashes or ends the caller's process gives Failed; the program
 // goes on. A missing library file is LibraryMissing without starting the caller.
 UpdateCheckResult CheckForUpdate(const std::string& libraryFolder, int flag = 1,

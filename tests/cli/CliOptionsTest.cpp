@@ -178,7 +178,7 @@ TEST(CliOptions, OptionsForScriptsAndSplitJobs) {
 
     EXPECT_EQ(Parse({"--version"}).outcome, CliParseOutcome::Version);
     EXPECT_EQ(Parse({"a.jpg", "--version", "--shard", "9/1"}).outcome, CliParseOutcome::Version);
-    EXPECT_EQ(CliVersionText(), "zorvanta-cli (Zorvanta) 1.0.9");
+    EXPECT_EQ(CliVersionText(), "zorvanta-cli (Zorvanta) " PROJECT_VERSION_TEXT);
 }
 
 TEST(CliOptions, WrongCallsOfTheScriptOptions) {

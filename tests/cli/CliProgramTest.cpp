@@ -1,5 +1,4 @@
 // Runs the built zorvanta-cli program itself, on small photos made by the test.
-#include "program/ProgramConstants.h"
 #include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
 #include "imaging/ImagingStartup.h"
@@ -268,7 +267,7 @@ TEST(CliProgram, TwoJobsWriteTheSameFilesAsOne) {
 TEST(CliProgram, VersionAndWrongCallsOfTheScriptOptions) {
     const ProgramResult version = RunProgram("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("zorvanta-cli (Zorvanta) ") + VersionText + "\n");
+    EXPECT_EQ(version.out, "zorvanta-cli (Zorvanta) " PROJECT_VERSION_TEXT "\n");
 
     const TempFolder folder;
     WritePhoto(folder / "a.jpg", 40, 30);
@@ -690,9 +689,8 @@ TEST(CliProgram, LackOfMemoryIsNotADamagedPhoto) {
     const TempFolder out;
     // In Polish, the words a user would read.
     const std::string command = "ulimit -v 400000; LC_ALL=C.UTF-8 LANGUAGE=pl exec '" +
-                                std::string(ZORVANTA_CLI_PATH) +
-                                "' --size 100x100 --out " + Quoted(out.Path().string()) + " " + Quoted(path) +
-                                " 2>&1";
+                                std::string(ZORVANTA_CLI_PATH) + "' --size 100x100 --out " +
+                                Quoted(out.Path().string()) + " " + Quoted(path) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

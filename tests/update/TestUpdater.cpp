@@ -23,7 +23,7 @@ extern "C" __attribute__((visibility("default"))) int _SprVer(const char*, const
 // argument picks between the answer and 0, so the test sees it arrive unchanged.
 extern "C" __attribute__((visibility("default"))) int _SprVer(const char* id, const char* version,
                                                               const char* product, int flag) {
-    const bool ours = std::strcmp(id, "vindoral") == 0 && std::strcmp(version, "1.0.9") == 0 &&
+    const bool ours = std::strcmp(id, "vindoral") == 0 && std::strcmp(version, PROJECT_VERSION_TEXT) == 0 &&
                       std::strcmp(product, "Zorvanta") == 0;
     return ours && flag == 1 ? UPDATER_ANSWER : 0;
 }

@@ -77,7 +77,7 @@ private Q_SLOTS:
             bool hand;
         };
         const Expected labels[] = {
-            {form.Label1, QStringLiteral("Zorvanta v1.0.9"), 16, 19, true, Qt::white, false},
+            {form.Label1, QStringLiteral("Zorvanta v" PROJECT_VERSION_TEXT), 16, 19, true, Qt::white, false},
             {form.Label2, QStringLiteral("Autor programu :"), 56, 12, false, Qt::white, false},
             {form.Label3, TForm2::AuthorName, 80, 12, false, Qt::white, false},
             {form.Label4, TForm2::AuthorMail, 96, 12, false, Qt::yellow, true},

@@ -2,9 +2,9 @@
 # --help and --version answer on a machine without a display: the program prints and ends with 0 before
 # any part of Qt that needs a display starts (with the X11 platform asked for and no X display, starting
 # one would abort the program).
-# Usage: HelpWithoutDisplay.sh <zorvanta>
+# Usage: HelpWithoutDisplay.sh <zorvanta> <version>
 set -euo pipefail
-program=$1
+program=$1 expected=$2
 fail() { echo "$*" >&2; exit 1; }
 ulimit -c 0 # the last case aborts on purpose
 run() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" "$@"; }
@@ -18,7 +18,7 @@ done
 status=0
 version=$(run --version -platform xcb 2>&1) || status=$?
 (( status == 0 )) || fail "--version ended with $status: $version"
-[[ $version == "zorvanta (Zorvanta) 1.0.9" ]] || fail "--version printed: $version"
+[[ $version == "zorvanta (Zorvanta) $expected" ]] || fail "--version printed: $version"
 # After "--" the same words are paths: the program then wants its window, which it cannot have here.
 status=0
 run -- --help >/dev/null 2>&1 || status=$?

@@ -27,7 +27,7 @@ preview=(658 178)
 even_row='#F9FBF9' odd_row='#FDFFFD' red='#C81E1E'
 
 start_program
-window=$(wait_for_window '^Zorvanta v1\.0\.9$')
+window=$(wait_for_window '^Zorvanta v[0-9.]+$')
 # Keys go to the focused window as typed (XTest); without a window manager the test gives the focus.
 xdotool windowfocus --sync "$window"
 xdotool key Insert # the list has the keyboard focus at start

@@ -15,12 +15,12 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --name '^Zorvanta v1\.0\.9$' 2>/dev/null | head -n1 || true)
+  window=$(xdotool search --name '^Zorvanta v[0-9.]+$' 2>/dev/null | head -n1 || true)
   [[ -n "$window" ]] && break
   kill -0 "$pid" 2>/dev/null || { echo "the program ended before its window appeared" >&2; exit 1; }
   sleep 0.2
 done
-[[ -n "$window" ]] || { echo "no window titled 'Zorvanta v1.0.9'" >&2; exit 1; }
+[[ -n "$window" ]] || { echo "no main window (titled 'Zorvanta v' and the version)" >&2; exit 1; }
 
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 expected=${ZORVANTA_EXPECTED_GEOMETRY:-808x549}

@@ -22,11 +22,11 @@ photo() { convert -size "$1" xc:steelblue "$2"; }
 wait_for_window() {
   window=
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Zorvanta v1\.0\.9$' 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --name '^Zorvanta v[0-9.]+$' 2>/dev/null | head -n1 || true)
     [[ -n $window ]] && break
     sleep 0.2
   done
-  [[ -n $window ]] || fail "no window titled 'Zorvanta v1.0.9'"
+  [[ -n $window ]] || fail "no main window (titled 'Zorvanta v' and the version)"
   [[ -n $pid ]] || pid=$(xdotool getwindowpid "$window")
 }
 

@@ -14,13 +14,13 @@ printf '[Look]\r\nWidth2=300\r\n' >"$ini"
 chmod 444 "$ini" # no write permission at all: refused even to root
 
 start_program
-window=$(wait_for_window '^Zorvanta v1\.0\.9$')
+window=$(wait_for_window '^Zorvanta v[0-9.]+$')
 "$closer" "$window"
 box=$(wait_for_window '^Zorvanta$')
 "$closer" "$box" # its only button, OK
 wait_for_no_window '^Zorvanta$'
 kill -0 "$pid" 2>/dev/null || { echo "the program ended after the error box" >&2; exit 1; }
-xdotool search --onlyvisible --name '^Zorvanta v1\.0\.9$' >/dev/null || { echo "the main window is gone" >&2; exit 1; }
+xdotool search --onlyvisible --name '^Zorvanta v[0-9.]+$' >/dev/null || { echo "the main window is gone" >&2; exit 1; }
 grep -q Width1 "$ini" && { echo "the read-only file was written" >&2; exit 1; }
 
 chmod 644 "$ini"

@@ -22,7 +22,7 @@ run_once() {
   "$folder/zorvanta" &
   pid=$!
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Zorvanta v1\.0\.9$' 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --name '^Zorvanta v[0-9.]+$' 2>/dev/null | head -n1 || true)
     [[ -n "$window" ]] && break
     sleep 0.2
   done

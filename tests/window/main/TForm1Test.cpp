@@ -205,7 +205,7 @@ private Q_SLOTS:
     }
 
     void windowAndPanes() {
-        QCOMPARE(form->windowTitle(), Utf8("Zorvanta v1.0.9"));
+        QCOMPARE(form->windowTitle(), Utf8("Zorvanta v" PROJECT_VERSION_TEXT));
         QCOMPARE(form->size(), QSize(808, 549));
         QVERIFY(!form->windowIcon().isNull());
         QCOMPARE(form->Splitter2->handleWidth(), 3); // the gap between Panel1 and Panel3 (table above)

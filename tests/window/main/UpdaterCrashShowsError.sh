@@ -38,13 +38,13 @@ wait_for_window() {
 }
 
 box=$(wait_for_window '^Zorvanta$')
-if xdotool search --onlyvisible --name '^Zorvanta v1\.0\.9$' >/dev/null 2>&1; then
+if xdotool search --onlyvisible --name '^Zorvanta v[0-9.]+$' >/dev/null 2>&1; then
   echo "the main window showed before the error box was closed" >&2
   exit 1
 fi
 "$closer" "$box"
 
-window=$(wait_for_window '^Zorvanta v1\.0\.9$')
+window=$(wait_for_window '^Zorvanta v[0-9.]+$')
 "$closer" "$window"
 status=0
 wait "$pid" || status=$?
