@@ -23,9 +23,38 @@
 # would be left out of both packages.
 # Manual pages: English in man1 (what man-db shows for C and every language without pages of its own),
 # Polish in pl/man1 (what it shows under a Polish locale).
+# The version is set in one place, the project() of CMakeLists.txt: the programs take it from a header the
+# build makes (program/ProjectVersion.h.in), the packages from CPack, and the manual pages and the AppStream
+# metadata are made by the build from their templates (packaging/*.in), with the release's date taken from
+# the first entry of packaging/changelog, and installed from the build folder (packaging/).
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The release's date: the date of the first entry of packaging/changelog (a new version gets a new entry).
+file(STRINGS packaging/changelog changelog_signatures REGEX "^ -- " ENCODING UTF-8)
+list(GET changelog_signatures 0 release_signature)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(JOIN months "|" month_names)
+if(NOT release_signature MATCHES ", ([0-9]?[0-9]) (${month_names}) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "packaging/changelog: no date in the first entry's last line: ${release_signature}")
+endif()
+math(EXPR day "${CMAKE_MATCH_1}")
+list(FIND months ${CMAKE_MATCH_2} month)
+set(year ${CMAKE_MATCH_3})
+math(EXPR month "${month} + 1")
+foreach(part month day)
+  if(${part} LESS 10)
+    set(${part} 0${${part}})
+  endif()
+endforeach()
+set(ZORVANTA_RELEASE_DATE ${year}-${month}-${day})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/changelog)
+
+# The AppStream metadata of both packages, with the release's version and date.
+foreach(metainfo org.example.zorvanta org.example.zorvanta.cli)
+  configure_file(packaging/${metainfo}.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${metainfo}.metainfo.xml @ONLY)
+endforeach()
 
 # Debian keeps changelogs and manual pages compressed, without a time stamp in the gzip header.
 # zorvanta_gzip(<source> <output>): <output> (in the build folder) is made from <source> by the build.
@@ -40,12 +69,15 @@ function(zorvanta_gzip source output)
   set(zorvanta_gz_files ${zorvanta_gz_files} PARENT_SCOPE)
 endfunction()
 
-# zorvanta_install_docs(<program> <component>): the program's manual pages, English and Polish, and the
-# package's copyright and changelog.
+# zorvanta_install_docs(<program> <component>): the program's manual pages, English and Polish, made from
+# their templates with the version (build/packaging/man/man1/<program>.1 and pl/man1/<program>.1, which
+# man -l shows before an install), and the package's copyright and changelog.
 function(zorvanta_install_docs program component)
   set(man ${CMAKE_BINARY_DIR}/packaging/man)
-  zorvanta_gzip(${PROJECT_SOURCE_DIR}/packaging/${program}.1 ${man}/man1/${program}.1.gz)
-  zorvanta_gzip(${PROJECT_SOURCE_DIR}/packaging/pl/${program}.1 ${man}/pl/man1/${program}.1.gz)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${program}.1.in ${man}/man1/${program}.1 @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/pl/${program}.1.in ${man}/pl/man1/${program}.1 @ONLY)
+  zorvanta_gzip(${man}/man1/${program}.1 ${man}/man1/${program}.1.gz)
+  zorvanta_gzip(${man}/pl/man1/${program}.1 ${man}/pl/man1/${program}.1.gz)
   install(FILES ${man}/man1/${program}.1.gz DESTINATION share/man/man1 COMPONENT ${component})
   install(FILES ${man}/pl/man1/${program}.1.gz DESTINATION share/man/pl/man1 COMPONENT ${component})
   install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
@@ -56,7 +88,8 @@ endfunction()
 zorvanta_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 
 install(TARGETS zorvanta-cli RUNTIME DESTINATION bin COMPONENT cli)
-install(FILES packaging/org.example.zorvanta.cli.metainfo.xml DESTINATION share/metainfo COMPONENT cli)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/org.example.zorvanta.cli.metainfo.xml DESTINATION share/metainfo
+        COMPONENT cli)
 zorvanta_install_docs(zorvanta-cli cli)
 
 if(ZORVANTA_BUILD_GUI)
@@ -87,12 +120,14 @@ if(ZORVANTA_BUILD_GUI)
   install(FILES packaging/zorvanta.desktop DESTINATION share/applications COMPONENT gui)
   install(FILES packaging/zorvanta-resize.desktop DESTINATION share/kio/servicemenus COMPONENT gui)
   install(FILES packaging/zorvanta-resize.nemo_action DESTINATION share/nemo/actions COMPONENT gui)
-  install(FILES packaging/org.example.zorvanta.metainfo.xml DESTINATION share/metainfo COMPONENT gui)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/org.example.zorvanta.metainfo.xml DESTINATION share/metainfo
+          COMPONENT gui)
   zorvanta_install_docs(zorvanta gui)
 endif()
 add_custom_target(zorvanta_compressed_docs ALL DEPENDS ${zorvanta_gz_files})
 
 set(CPACK_PACKAGE_NAME zorvanta)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zespół Zorvanta")
 set(CPACK_PACKAGE_CONTACT "Zespół Zorvanta <zorvanta@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -122,7 +157,8 @@ box keeping proportions, an exact box or a percentage) and writes every
 resized copy with one command, with a choice of scaling method,
 grayscale, output format, quality and file-name affix, and a preview of
 any entry. The command line, zorvanta-cli, is in a package of its own.")
-# Up to 1.0.9 one package named zorvanta held the command line too: its files move to zorvanta-cli.
+# Up to 1.0.9 one package named zorvanta held the command line too: its files move to zorvanta-cli. (A fixed
+# version of the past, not the project's version.)
 set(CPACK_DEBIAN_CLI_PACKAGE_REPLACES "zorvanta (<= 1.0.9)")
 # The window runs on its own; a desktop that installs it usually wants the command line as well.
 set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS zorvanta-cli)

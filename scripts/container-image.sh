@@ -11,17 +11,17 @@ build=${BUILD_DIR:-build}
 [[ $(id -u) -eq 0 ]] || { echo "container-image.sh runs mmdebstrap and podman as root" >&2; exit 1; }
 [[ -f $build/CMakeCache.txt ]] || { echo "configure first: bash scripts/build.sh" >&2; exit 1; }
 
-# The image's name and tag: the program's name and version.
-version=$(sed -n 's/^project(zorvanta VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-[[ -n $version ]] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
-image=localhost/zorvanta-cli:$version
-
 bash scripts/deps.sh mmdebstrap podman runc >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== the package zorvanta-cli" >&2
 cmake --build "$build" --target zorvanta-cli zorvanta_compressed_docs >&2
+# The image's name and tag: the program's name and the project's version (project() in CMakeLists.txt), as
+# the build that made the package has it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n $version ]] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
+image=localhost/zorvanta-cli:$version
 (cd "$build" && cpack -G DEB -D CPACK_COMPONENTS_ALL=cli -B "$work/cpack" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log" >&2; echo "cpack failed" >&2; exit 1; }
 deb=$(ls "$work"/cpack/zorvanta-cli_*.deb)

@@ -16,6 +16,9 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 [[ $(id -u) -eq 0 ]] || { echo "package-test.sh installs packages: run it as root" >&2; exit 1; }
 [[ -x $build/zorvanta && -x $build/tests/window/main/CloseWindow ]] || { echo "build first: $build" >&2; exit 1; }
+# The project's version (project() in CMakeLists.txt), as the build has it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n $version ]] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
 
 packages=(zorvanta zorvanta-cli) # removed in this order: the window first
 # lintian's infos and pedantic tags that remain, each explained in the README's "Install" section.
@@ -61,6 +64,7 @@ deb_gui=$(ls "$work"/cpack/zorvanta_*.deb)
 for deb in "$deb_cli" "$deb_gui"; do
   echo "$(basename "$deb"):"
   dpkg-deb -f "$deb" Package Version Section Depends Recommends Replaces | sed 's/^/  /'
+  [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "$(basename "$deb") is not version $version"
 done
 
 echo "== contents"
@@ -96,7 +100,8 @@ unexplained=$(grep -E '^[IPX]: ' "$work/lintian.txt" | awk '{ print $3 }' | sort
 echo "no error or warning; every info explained"
 
 echo "== the old single package replaced"
-# Up to 1.0.9 the package zorvanta held zorvanta-cli and its manual page: a stand-in with those files.
+# Up to 1.0.9 (a fixed version of the past) the package zorvanta held zorvanta-cli and its manual page: a
+# stand-in with those files.
 old=$work/old
 mkdir -p "$old/DEBIAN" "$old/usr/bin" "$old/usr/share/man/man1"
 printf '#!/bin/sh\nexit 0\n' >"$old/usr/bin/zorvanta-cli"
@@ -120,7 +125,7 @@ install_deb "$deb_cli"
 is_installed zorvanta-cli || fail "zorvanta-cli not installed"
 [[ $(dpkg-query -S /usr/bin/zorvanta-cli) == "zorvanta-cli: /usr/bin/zorvanta-cli" ]] ||
   fail "/usr/bin/zorvanta-cli still belongs to the old package"
-/usr/bin/zorvanta-cli --version | grep -q '^zorvanta-cli (Zorvanta) 1\.0\.9$' || fail "zorvanta-cli --version"
+[[ $(/usr/bin/zorvanta-cli --version) == "zorvanta-cli (Zorvanta) $version" ]] || fail "zorvanta-cli --version"
 # Read whole: a reader that stops at the first line could end the program with SIGPIPE.
 help=$(LC_ALL=C.UTF-8 LANGUAGE=pl /usr/bin/zorvanta-cli --help)
 [[ $help == "Użycie: zorvanta-cli"* ]] || fail "zorvanta-cli --help in Polish (its catalogue in /usr/share/locale)"
