@@ -127,8 +127,8 @@ public:
     void FormCreate(); // run by the constructor
     virtual void FormClose();
     void FormDestroy(); // run by the destructor
-    virtual void
-    HandleDroppedFiles(const QStringList& paths); // the dropped local paths, in the order dropped
+    // The dropped local paths, in the order dropped.
+    virtual void HandleDroppedFiles(const QStringList& paths);
     virtual void LListBox1Click();
     virtual void LListBox1DrawItem(QPainter* painter, const QStyleOptionViewItem& option, int index);
     virtual void HeaderControl1SectionClick(int section);
