@@ -35,8 +35,8 @@ public:
     // The first visible row; 0 when the list is empty.
     int TopIndex() const;
 
-    // The list as the core's model: every entry text (UTF-8), one selection mark per row, ItemIndex, and
-    // TopIndex.
+    // The list as the core's model: every entry text (as bytes, a path's bytes kept whether or not they are
+    // UTF-8: PathBytes), one selection mark per row, ItemIndex, and TopIndex.
     zorvanta::PhotoListModel ListState() const;
 
     // Makes the list show the model: rows whose text differs are replaced in place (all of them when the
