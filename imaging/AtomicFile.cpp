@@ -21,15 +21,20 @@ Status StatusFromErrno(int err) {
     switch (err) {
     case ENOENT:
     case ENOTDIR:
-    case EISDIR:
         return Status::FileNotFound;
+    case EISDIR:
+        return Status::NameIsFolder;
     case EACCES:
     case EPERM:
-    case EROFS:
         return Status::AccessDenied;
+    case EROFS:
+        return Status::ReadOnlyFileSystem;
+    case EIO:
+        return Status::IoError;
     case ENOSPC:
-    case EDQUOT:
         return Status::InsufficientSpace;
+    case EDQUOT:
+        return Status::QuotaExceeded;
     case EFBIG:
         return Status::FileTooLarge;
     case ENAMETOOLONG:
@@ -154,6 +159,16 @@ void RemoveStaleTemporaryFiles(int folder) {
     ::closedir(dir);
 }
 
+// 0, or the errno of a failed sync of the folder's entries. A folder held as a path only (not readable), or
+// on a file system that syncs no folder, has its whole file system synced through the file instead.
+int SyncFolder(int folder, int fileInIt) {
+    if (::fsync(folder) == 0)
+        return 0;
+    if (errno != EBADF && errno != EINVAL && errno != ENOTSUP)
+        return errno;
+    return ::syncfs(fileInIt) == 0 ? 0 : errno;
+}
+
 // Once a process: stale files appear only when a process ends early, and a folder of many photos is read
 // once, not once a photo.
 void RemoveStaleTemporaryFilesOnce(int folder) {
@@ -197,7 +212,11 @@ Status AtomicFile::Open(const std::string& path) {
     if (name.empty())
         return Status::InvalidParameter;
     const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
-    const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // Open for reading, so that the new name can be forced to the disc; a folder that may be written but
+    // not read is held as a path only.
+    int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == EACCES)
+        folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return StatusFromErrno(errno);
     // A folder of that name, or a name the file system can't hold, fails before anything is written.
@@ -205,7 +224,7 @@ Status AtomicFile::Open(const std::string& path) {
     const int statError = ::fstatat(folder, name.c_str(), &existing, 0) == 0 ? 0 : errno;
     if ((statError == 0 && S_ISDIR(existing.st_mode)) || statError == ENAMETOOLONG) {
         ::close(folder);
-        return statError == 0 ? Status::AccessDenied : Status::InvalidParameter;
+        return statError == 0 ? Status::NameIsFolder : Status::InvalidParameter;
     }
     RemoveStaleTemporaryFilesOnce(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -253,16 +272,16 @@ Status AtomicFile::Commit() {
     if (fd_ < 0)
         return Status::WrongState;
     Status status = Status::Ok;
-    // Closing a duplicate makes the file system report what a close reports (NFS writes the data back here
-    // and tells of a full disc), while the file stays open, and so locked, until it has its name.
-    const int duplicate = ::dup(fd_);
-    if (duplicate < 0 || ::close(duplicate) != 0)
-        status = StatusFromErrno(errno);
-    if (status == Status::Ok && modificationTime_) {
+    if (modificationTime_) {
         const timespec times[2] = {{0, UTIME_OMIT}, *modificationTime_};
         if (::futimens(fd_, times) != 0)
             status = StatusFromErrno(errno);
     }
+    // The data reach the disc before the name does, so a power cut leaves the earlier file or the whole new
+    // one, never an empty or cut-off file under the name. The file stays open, and so locked, until it has
+    // its name. (On NFS this is also where the data are written back and a full disc is told.)
+    if (status == Status::Ok && ::fsync(fd_) != 0)
+        status = StatusFromErrno(errno);
     if (status == Status::Ok) {
         if (const int err = RenameTemporary(this, folder_, temp_, name_); err != 0)
             status = StatusFromErrno(err);
@@ -271,10 +290,12 @@ Status AtomicFile::Commit() {
         Discard();
         return status;
     }
+    // Then the folder's new entry: only now is the file whole on the disc under its name.
+    const int synced = SyncFolder(folder_, fd_);
     ::close(fd_);
     fd_ = -1;
     Discard();
-    return Status::Ok;
+    return synced == 0 ? Status::Ok : StatusFromErrno(synced);
 }
 
 Status WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,

@@ -1,7 +1,9 @@
 #pragma once
 
 // Writing a new file so that it is either whole or absent: the bytes go to a temporary file in the
-// target's folder, which is renamed onto the target only once everything was written.
+// target's folder, which is renamed onto the target only once everything was written and forced to the
+// disc, and the folder's new entry is forced to the disc before the write counts as done: a power cut at
+// any moment leaves the earlier file or the whole new one.
 //
 // Temporary files are named ".zorvanta-" + 16 hexadecimal digits + ".tmp": 30 bytes whatever the target's
 // name, so every name that fits the file system can be written. The process writing one holds an flock on
@@ -45,7 +47,9 @@ public:
     // of the time of its last write. Set when it is committed, before the rename, so the file never
     // appears with another date.
     void SetModificationTime(const timespec& time) { modificationTime_ = time; }
-    // Renames the temporary file onto the path and closes it. Any failure removes the temporary file.
+    // Forces the file's data to the disc, renames it onto the path, forces the folder's entry to the disc
+    // and closes it. A failure before the rename removes the temporary file; one of the folder's sync after
+    // it (an I/O error) leaves the file under its name, but not known to be on the disc.
     Status Commit();
 
 private:
