@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -159,14 +160,27 @@ void RemoveStaleTemporaryFiles(int folder) {
     ::closedir(dir);
 }
 
-// 0, or the errno of a failed sync of the folder's entries. A folder held as a path only (not readable), or
-// on a file system that syncs no folder, has its whole file system synced through the file instead.
-int SyncFolder(int folder, int fileInIt) {
-    if (::fsync(folder) == 0)
-        return 0;
-    if (errno != EBADF && errno != EINVAL && errno != ENOTSUP)
-        return errno;
-    return ::syncfs(fileInIt) == 0 ? 0 : errno;
+// The file systems new files were written to since the last SyncWrittenFileSystems, each with a file
+// opened on it before the first of them was written, so that its sync reports every write-back error since.
+// Never destroyed: a signal may come while the process ends.
+struct WrittenFileSystems {
+    std::mutex mutex;
+    std::map<dev_t, int> files;
+};
+WrittenFileSystems& Written() {
+    static auto* written = new WrittenFileSystems;
+    return *written;
+}
+
+void NoteWrittenFileSystem(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return;
+    WrittenFileSystems& written = Written();
+    const std::lock_guard lock(written.mutex);
+    if (written.files.count(info.st_dev) == 0)
+        if (const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); duplicate >= 0)
+            written.files.emplace(info.st_dev, duplicate);
 }
 
 // Once a process: stale files appear only when a process ends early, and a folder of many photos is read
@@ -212,11 +226,7 @@ Status AtomicFile::Open(const std::string& path) {
     if (name.empty())
         return Status::InvalidParameter;
     const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
-    // Open for reading, so that the new name can be forced to the disc; a folder that may be written but
-    // not read is held as a path only.
-    int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 && errno == EACCES)
-        folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return StatusFromErrno(errno);
     // A folder of that name, or a name the file system can't hold, fails before anything is written.
@@ -272,16 +282,18 @@ Status AtomicFile::Commit() {
     if (fd_ < 0)
         return Status::WrongState;
     Status status = Status::Ok;
-    if (modificationTime_) {
+    // Closing a duplicate makes the file system report what a close reports (NFS writes the data back here
+    // and tells of a full disc), while the file stays open, and so locked, until it has its name.
+    const int duplicate = ::dup(fd_);
+    if (duplicate < 0 || ::close(duplicate) != 0)
+        status = StatusFromErrno(errno);
+    if (status == Status::Ok && modificationTime_) {
         const timespec times[2] = {{0, UTIME_OMIT}, *modificationTime_};
         if (::futimens(fd_, times) != 0)
             status = StatusFromErrno(errno);
     }
-    // The data reach the disc before the name does, so a power cut leaves the earlier file or the whole new
-    // one, never an empty or cut-off file under the name. The file stays open, and so locked, until it has
-    // its name. (On NFS this is also where the data are written back and a full disc is told.)
-    if (status == Status::Ok && ::fsync(fd_) != 0)
-        status = StatusFromErrno(errno);
+    if (status == Status::Ok)
+        NoteWrittenFileSystem(fd_);
     if (status == Status::Ok) {
         if (const int err = RenameTemporary(this, folder_, temp_, name_); err != 0)
             status = StatusFromErrno(err);
@@ -290,12 +302,10 @@ Status AtomicFile::Commit() {
         Discard();
         return status;
     }
-    // Then the folder's new entry: only now is the file whole on the disc under its name.
-    const int synced = SyncFolder(folder_, fd_);
     ::close(fd_);
     fd_ = -1;
     Discard();
-    return synced == 0 ? Status::Ok : StatusFromErrno(synced);
+    return Status::Ok;
 }
 
 Status WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
@@ -309,6 +319,22 @@ Status WriteFileAtomically(const std::string& path, const std::vector<unsigned c
     if (status == Status::Ok)
         status = file.Commit();
     return status;
+}
+
+std::vector<FileSystemSyncFailure> SyncWrittenFileSystems() {
+    std::map<dev_t, int> files;
+    {
+        WrittenFileSystems& written = Written();
+        const std::lock_guard lock(written.mutex);
+        files.swap(written.files);
+    }
+    std::vector<FileSystemSyncFailure> failures;
+    for (const auto& [device, fd] : files) {
+        if (::syncfs(fd) != 0)
+            failures.push_back({device, StatusFromErrno(errno)});
+        ::close(fd);
+    }
+    return failures;
 }
 
 void AbandonTemporaryFiles() {

@@ -1,9 +1,11 @@
 #include "imaging/BatchEngine.h"
 
 #include "i18n/Translation.h"
+#include "imaging/AtomicFile.h"
 #include "imaging/ImagingStartup.h"
 #include "imaging/JpegFrameHeader.h"
 #include "imaging/NameFolding.h"
+#include "imaging/OutputWriter.h"
 #include "imaging/ProcessMemory.h"
 #include "imaging/Rendering.h"
 
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vips/vips.h>
@@ -281,6 +284,20 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
         for (std::thread& thread : threads)
             thread.join();
     }
+
+    // Nothing counts as written before it is on the disc: one sync of each file system written to. Where
+    // that fails, the files written there may not be whole: they are failures too.
+    for (const FileSystemSyncFailure& failed : SyncWrittenFileSystems())
+        for (std::size_t position = 0; position < count; ++position) {
+            struct stat folder {};
+            const std::string path = entries[position].outputPath;
+            const std::size_t slash = path.rfind('/');
+            if (!results[position] &&
+                ::stat(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(), &folder) == 0 &&
+                folder.st_dev == failed.device)
+                results[position] =
+                    EntryFailure{DescribeWriteFailure(failed.status), "", FailureCause::Machine};
+        }
 
     BatchReport report;
     for (std::size_t position = 0; position < count; ++position) {

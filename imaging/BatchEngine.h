@@ -105,7 +105,9 @@ unsigned DefaultJobs();
 //   progressive JPEG) starts only while the estimates of the photos in flight stay within `memoryBudget`
 //   (one photo always runs). 0 takes ProcessBatchMemoryBudget().
 // With one job everything runs on the calling thread. With more, libvips' own concurrency is 1 while the
-// run lasts, and each worker thread ends with vips_thread_shutdown().
+// run lasts, and each worker thread ends with vips_thread_shutdown(). Before it returns, every file system
+// written to is synced (SyncWrittenFileSystems), so what the report counts as written is on the disc; an
+// entry written to one whose sync failed is a failure of the machine's.
 BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& worker, unsigned jobs,
                      const BatchProgress& onProgress = {}, std::uint64_t memoryBudget = 0);
 

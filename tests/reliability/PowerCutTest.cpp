@@ -1,7 +1,7 @@
 // A power cut right after a write: what a run (or the window's batch) reported as written is on the disc,
 // whole, under its name. The power is cut on an ext4 of the test's own, in an image file on a loop device:
 // a copy of the image holds only what reached the device, as a disc after a power cut does.
-#include "imaging/AtomicFile.h"
+#include "imaging/BatchEngine.h"
 #include "imaging/PhotoJob.h"
 #include "tests/reliability/FaultConditions.h"
 #include "tests/reliability/ReliabilityHelpers.h"
@@ -39,8 +39,17 @@ TEST(PowerCut, WhatTheRunReportedWrittenIsOnTheDisc) {
     const ProgramRun run =
         RunProgram(CliProgram(), {"--size", "100x100", "--out", work / "disc", work / "photos"}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    // The window's batch and the settings writes go the same way.
-    ASSERT_EQ(WriteFileAtomically(work / "disc/settings.ini", {'[', 'x', ']', '\n'}), Status::Ok);
+    // The window's batch goes the same way.
+    const std::vector<BatchEntry> entries = {{0, work / "photos/p0.jpg", work / "disc/window.png"}};
+    const BatchReport batch = RunBatch(
+        entries,
+        [&](std::size_t) {
+            return RenderAndWrite({{entries[0].sourcePath, 50, 40, ScalingMethod::Bicubic, false},
+                                   entries[0].outputPath,
+                                   OutputFormat::Png});
+        },
+        1);
+    ASSERT_EQ(batch.written, 1u);
 
     LoopFileSystem after;
     ASSERT_TRUE(disc.MountPowerCutCopy(work / "after.img", work / "after", after));
@@ -50,7 +59,7 @@ TEST(PowerCut, WhatTheRunReportedWrittenIsOnTheDisc) {
         EXPECT_EQ(ReadText(work / ("after/" + name)), ReadText(work / ("disc/" + name))) << name;
         EXPECT_TRUE(IsWholeImageFile(work / ("after/" + name))) << name;
     }
-    EXPECT_EQ(ReadText(work / "after/settings.ini"), "[x]\n");
+    EXPECT_EQ(ReadText(work / "after/window.png"), ReadText(work / "disc/window.png"));
 }
 
 } // namespace
