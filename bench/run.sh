@@ -28,12 +28,12 @@
 #     zorvanta-cli and of the Pillow pool, each against the truth (a float Lanczos-3 resize of the full
 #     decode to the same size, bench/quality.py): PSNR over RGB, SSIM over luma, and how far zorvanta-cli's
 #     are below Pillow's;
-#  6. the window's batch (build/tests/imaging/window_batch_bench, off-screen) against zorvanta-cli on the
+#  6. the window's batch (build/tests/window/main/window_batch_bench, off-screen) against zorvanta-cli on the
 #     baseline corpus, interleaved;
 #  7. linearity: zorvanta-cli --jobs 2 on 400 photos (the corpus 10 times, hard links) against the 40;
 #  8. one photo's preview: a 20 MP JPEG into 800x600, zorvanta-cli against vipsthumbnail (hyperfine);
 #  9. adding 10,000 small photos: zorvanta-cli --dry-run (headers only) against vipsheader on the same files;
-# 10. recalculating 100,000 entries (build/tests/sizing/recalculation_bench).
+# 10. recalculating 100,000 entries (build/tests/photolist/recalculation_bench).
 # At the end it sums up the goals with their figures.
 # scale-study (only when named) is the study that chose decodeFactor: for the corpus's 13 pictures and
 # output sizes that leave 1.0 to 3.0 times of resize after a DCT shrink, what decoding one scale smaller
@@ -88,7 +88,7 @@ if [[ -z "$cli" ]]; then
   cmake --build "$root/build" --target zorvanta-cli recalculation_bench window_batch_bench -j"$(nproc)" >/dev/null
   cli="$root/build/zorvanta-cli"
 fi
-windowBench=${WINDOW_BENCH:-$root/build/tests/imaging/window_batch_bench}
+windowBench=${WINDOW_BENCH:-$root/build/tests/window/main/window_batch_bench}
 
 # ---- the corpora ----
 corpus="$work/corpus"
@@ -391,7 +391,7 @@ Add() {
 
 Recalc() {
   # ---- recalculating 100,000 entries ----
-  bench=${RECALC_BENCH:-$root/build/tests/sizing/recalculation_bench}
+  bench=${RECALC_BENCH:-$root/build/tests/photolist/recalculation_bench}
   echo
   echo "### Recalculating 100,000 entries"
   echo

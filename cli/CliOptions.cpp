@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "app/ProgramConstants.h"
+#include "program/ProgramConstants.h"
 #include "i18n/Translation.h"
 
 #include <algorithm>

@@ -68,7 +68,7 @@ if(ZORVANTA_BUILD_GUI)
   target_link_options(zorvanta_updater PRIVATE "LINKER:--no-as-needed")
 
   # PNG icons rendered from the program's SVG with Qt's own SVG renderer.
-  add_executable(zorvanta_render_icons packaging/RenderIcons.cpp)
+  add_executable(zorvanta_render_icons window/icons/RenderIcons.cpp)
   target_link_libraries(zorvanta_render_icons PRIVATE Qt6::Gui Qt6::Svg)
   set(ZORVANTA_ICON_SIZES 16 22 24 32 48 64 128 256)
   set(icon_dir ${CMAKE_BINARY_DIR}/icons/hicolor)

@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 [[ $(id -u) -eq 0 ]] || { echo "package-test.sh installs packages: run it as root" >&2; exit 1; }
-[[ -x $build/zorvanta && -x $build/tests/app/CloseWindow ]] || { echo "build first: $build" >&2; exit 1; }
+[[ -x $build/zorvanta && -x $build/tests/window/main/CloseWindow ]] || { echo "build first: $build" >&2; exit 1; }
 
 packages=(zorvanta zorvanta-cli) # removed in this order: the window first
 # lintian's infos and pedantic tags that remain, each explained in the README's "Install" section.
@@ -158,8 +158,8 @@ metainfo=(/usr/share/metainfo/org.example.zorvanta.metainfo.xml /usr/share/metai
 appstreamcli validate --no-net "${metainfo[@]}" | sed 's/^/  /' || fail "AppStream metadata not valid"
 # A home of its own, so the user's settings file lands in the scratch folder.
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
-  xvfb-run -a -s "-screen 0 1024x768x24" bash tests/app/MainWindowUnderXvfb.sh \
-  /usr/bin/zorvanta "$build/tests/app/CloseWindow" "$work/window.png"
+  xvfb-run -a -s "-screen 0 1024x768x24" bash tests/window/main/MainWindowUnderXvfb.sh \
+  /usr/bin/zorvanta "$build/tests/window/main/CloseWindow" "$work/window.png"
 [[ -f $work/home/.config/Zorvanta/vindoral.ini ]] || fail "no settings file in the user's configuration folder"
 [[ ! -e /usr/bin/vindoral.ini ]] || fail "settings file written into /usr/bin"
 

@@ -19,5 +19,5 @@ if [[ $scale -ne 1 ]]; then
   screen="$((1024 * scale))x$((768 * scale))x24"
   export QT_SCALE_FACTOR=$scale ZORVANTA_EXPECTED_GEOMETRY="$((808 * scale))x$((549 * scale))"
 fi
-xvfb-run -a -s "-screen 0 $screen" bash tests/app/MainWindowUnderXvfb.sh \
-  "$build/zorvanta" "$build/tests/app/CloseWindow" "$picture"
+xvfb-run -a -s "-screen 0 $screen" bash tests/window/main/MainWindowUnderXvfb.sh \
+  "$build/zorvanta" "$build/tests/window/main/CloseWindow" "$picture"

@@ -3,7 +3,7 @@
 // on file descriptor UpdaterReportFd. The program runs it as a process of its own, so that whatever the
 // library does (a fault, an exit) cannot take the program down.
 // Usage (by the program only): zorvanta-update-check <library path> <flag>
-#include "app/ProgramConstants.h"
+#include "program/ProgramConstants.h"
 #include "update/UpdaterCallReport.h"
 
 #include <cstdio>

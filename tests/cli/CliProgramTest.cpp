@@ -1,5 +1,5 @@
 // Runs the built zorvanta-cli program itself, on small photos made by the test.
-#include "app/ProgramConstants.h"
+#include "program/ProgramConstants.h"
 #include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
 #include "imaging/ImagingStartup.h"
