@@ -1,5 +1,6 @@
 #include "imaging/NameFolding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -73,7 +74,8 @@ bool ProbeFoldsCase(int folder) {
 } // namespace
 
 std::string FoldedName(const std::string& name) {
-    if (g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
         const std::unique_ptr<gchar, decltype(&g_free)> normal(
             g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_NFD), g_free);
         if (normal) {
