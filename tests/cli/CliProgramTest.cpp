@@ -1,10 +1,10 @@
 // Runs the built zorvanta-cli program itself, on small photos made by the test.
-#include "program/ProgramConstants.h"
 #include "i18n/Translation.h"
 #include "imaging/BatchEngine.h"
 #include "imaging/ImagingStartup.h"
 #include "imaging/OutputMark.h"
 #include "imaging/PhotoJob.h"
+#include "program/ProgramConstants.h"
 #include "tests/imaging/ImagingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -342,13 +342,14 @@ TEST(CliProgram, SkipExistingDoesOnlyTheRest) {
 
     fs::remove(folder / "out/p1_n.jpg");
     fs::remove(folder / "out/p3_n.jpg");
-    WriteBytes(folder / "out/p2_n.jpg", {'k', 'e', 'p', 't'}); // stands for a file of the earlier run
+    WritePhoto(folder / "out/p2_n.jpg", 20, 20); // stands for a whole file of an earlier version's run
+    const std::vector<unsigned char> kept = ReadBytes(folder / "out/p2_n.jpg");
     const ProgramResult rest = RunProgram("--skip-existing " + job);
     EXPECT_EQ(rest.status, 0);
     EXPECT_EQ(rest.out, "");
     EXPECT_EQ(rest.err, "");
     auto expected = full;
-    expected["p2_n.jpg"] = {'k', 'e', 'p', 't'};
+    expected["p2_n.jpg"] = kept;
     EXPECT_TRUE(FilesOf(folder / "out") == expected);
 }
 
@@ -690,9 +691,8 @@ TEST(CliProgram, LackOfMemoryIsNotADamagedPhoto) {
     const TempFolder out;
     // In Polish, the words a user would read.
     const std::string command = "ulimit -v 400000; LC_ALL=C.UTF-8 LANGUAGE=pl exec '" +
-                                std::string(ZORVANTA_CLI_PATH) +
-                                "' --size 100x100 --out " + Quoted(out.Path().string()) + " " + Quoted(path) +
-                                " 2>&1";
+                                std::string(ZORVANTA_CLI_PATH) + "' --size 100x100 --out " +
+                                Quoted(out.Path().string()) + " " + Quoted(path) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

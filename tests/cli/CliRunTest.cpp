@@ -56,7 +56,10 @@ protected:
                       [](const WalkedPath& a, const WalkedPath& b) { return a.path < b.path; });
             return files;
         };
-        pipeline.isWholeFile = [](const std::string& path) { return fs::file_size(path) > 0; };
+        pipeline.isWholeFile = [](const std::string& path) {
+            std::error_code error;
+            return fs::file_size(path, error) > 0 && !error;
+        };
         pipeline.sizeRefusal = [](CliNewSize size, const CliOptions&) -> const char* {
             return size.width > 5000 ? "too large for the test" : nullptr;
         };
