@@ -3,6 +3,7 @@
 #include "program/ProgramConstants.h"
 #include "i18n/Translation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <getopt.h>
@@ -558,6 +559,10 @@ NewSize NewSizeByOptions(std::uint32_t w, std::uint32_t h, const CliOptions& opt
         ruled = PercentRule(w, h, options.widthPercent, options.heightPercent);
         break;
     }
+    // A side that the rule makes smaller than one pixel (a 20000 x 150 panorama at --size 100) is one pixel,
+    // as in the other command-line tools.
+    ruled.width = std::max(ruled.width, 1);
+    ruled.height = std::max(ruled.height, 1);
     return LimitNewSize(ruled, w, h, options.shrinkOnly ? ResizeLimit::ShrinkOnly : options.sizeLimit);
 }
 

@@ -63,7 +63,8 @@ struct CliParseResult {
 CliParseResult ParseCliArguments(const std::vector<std::string>& arguments);
 
 // The new size of a w x h photo by the options: their rule (box-fit as when the window adds a photo, a side
-// left out being no limit; exact box; percent) and their limit (--shrink-only, a --size ending in > or <).
+// left out being no limit; exact box; percent), a side below one pixel made one pixel (unlike the window),
+// and their limit (--shrink-only, a --size ending in > or <).
 NewSize NewSizeByOptions(std::uint32_t w, std::uint32_t h, const CliOptions& options);
 
 // What --help prints, in the user's language.

@@ -6,19 +6,21 @@
 #include "imaging/OutputMark.h"
 #include "imaging/OutputNaming.h"
 #include "imaging/PhotoJob.h"
+#include "imaging/Rendering.h"
 #include "photolist/PhotoSources.h"
 
 namespace zorvanta {
 
 CliPipeline MakeCliPipeline() {
     CliPipeline pipeline;
-    pipeline.walkFolder = [](const std::string& folder) {
-        std::vector<std::string> files;
-        ScanFolder(FolderText(folder), files);
-        return files;
-    };
+    pipeline.walkFolder = [](const std::string& folder) { return WalkFolderTree(FolderText(folder)); };
     pipeline.isAcceptedPhoto = HasCommandLinePhotoExtension;
     pipeline.carriesOutputMark = CarriesOutputMark;
+    pipeline.isWholeFile = IsWholeImageFile;
+    pipeline.sizeRefusal = [](CliNewSize size, const CliOptions& options) {
+        const char* refused = NewSizeRefusal(size.width, size.height);
+        return refused != nullptr ? refused : FormatSizeRefusal(options.format, size.width, size.height);
+    };
     pipeline.readHeader = [](const std::string& path) -> std::optional<CliSourceSize> {
         const ImageHeader header = ReadImageHeader(path);
         if (header.status != Status::Ok)

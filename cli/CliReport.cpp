@@ -2,6 +2,9 @@
 
 #include "i18n/Translation.h"
 
+#include <algorithm>
+#include <fstream>
+
 namespace zorvanta {
 namespace {
 
@@ -129,14 +132,29 @@ std::string FormatReportLine(const CliReportLine& line) {
     if (line.failure) {
         json += ",\"reason\":" + JsonString(ReasonText(*line.failure, AsWritten));
         json += ",\"reason_local\":" + JsonString(ReasonText(*line.failure, Tr));
-        json += std::string(",\"cause\":\"") +
-                (line.failure->cause == FailureCause::Machine ? "machine" : "input") + '"';
+        json += line.status != CliReportStatus::Failed
+                    ? std::string(",\"cause\":null")
+                    : std::string(",\"cause\":\"") +
+                          (line.failure->cause == FailureCause::Machine ? "machine" : "input") + '"';
     } else {
         json += ",\"reason\":null,\"reason_local\":null,\"cause\":null";
     }
     json += ",\"bytes\":" + std::to_string(line.bytes);
     json += ",\"ms\":" + std::to_string(line.milliseconds) + "}";
     return json;
+}
+
+bool IsReportFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string first;
+    if (!file || !std::getline(file, first))
+        return file.good() || file.eof(); // empty
+    // {"source":...,"status":"...",...,"ms":N}
+    const std::size_t ms = first.rfind(",\"ms\":");
+    return first.starts_with("{\"source\":") && first.find(",\"status\":\"") != std::string::npos &&
+           ms != std::string::npos && first.size() > ms + 7 && first.back() == '}' &&
+           std::all_of(first.begin() + static_cast<std::ptrdiff_t>(ms + 6), first.end() - 1,
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void CliReport::Write(const CliReportLine& line) {

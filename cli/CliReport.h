@@ -31,7 +31,8 @@ struct CliReportLine {
 // The line as one JSON object, without a line end:
 // {"source":S,"width":N,"height":N,"new_width":N,"new_height":N,"output":S,"status":"written",
 //  "reason":S,"reason_local":S,"cause":"input","bytes":N,"ms":N}
-// with null for what is not known (sizes, output, and reason, reason_local and cause unless it failed).
+// with null for what is not known (sizes, output, and reason, reason_local and cause unless it failed; a
+// skipped photo may have a reason, but no cause).
 // "reason" is the English message, "reason_local" the same in the user's language, "cause" "input" (running
 // it again won't help) or "machine" (another machine may succeed). A path is a JSON string; where it is not
 // valid UTF-8 its odd bytes become U+FFFD there, and "source_base64" or "output_base64" follows with the
@@ -45,6 +46,10 @@ std::string JsonString(std::string_view text, bool* valid = nullptr);
 
 // The bytes in standard base64 with padding.
 std::string Base64(std::string_view bytes);
+
+// Whether the file holds a report of an earlier run (its first line is a report line: a JSON object of the
+// form FormatReportLine writes), or nothing at all; what --report may write over.
+bool IsReportFile(const std::string& path);
 
 // Where the report's lines go: each written whole and flushed, so that a pipeline can follow the file as
 // photos end. Without a stream nothing is written. Not thread-safe: the batch engine reports one photo at a

@@ -26,6 +26,7 @@ struct Gathered {
     std::string path;
     const char* reason;    // set for a path that gives no photo
     std::string subfolder; // for a file found by a walk, its folder below the walked one ("a/b/"); else empty
+    bool passedOver = false; // an earlier run's new file, passed over (`reason` says so); not a failure
     bool headerRead = false;
     std::optional<CliSourceSize> size;   // once headerRead: nothing when the header can't be read
     std::optional<CliFileStamp> stamp;   // the file as it was just before its header was read
@@ -66,21 +67,48 @@ std::string SubfolderOf(const std::string& file, const std::string& folderText) 
     return file.starts_with(folderText) ? FolderOfPath(file.substr(folderText.size())) : std::string();
 }
 
-// Files met in a folder that are not photos are passed over quietly, as the window does, and so are the new
-// files of earlier runs (which carry the command line's mark), so that a rerun or a later part of a split
-// job never takes them for photos; a path named by the caller that gives no photo is reported.
-std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPipeline& pipeline) {
+// Whether this run writes new files into the folder of a file found by a walk: with --out, the output folder
+// (with --keep-tree, also every folder below it); without it, the folder of every photo.
+bool WritesInto(const std::string& file, const CliOptions& options) {
+    if (options.outputFolder.empty())
+        return true;
+    const auto folderKey = [](const std::string& folder) {
+        std::string key = FileKey(folder.empty() ? "." : folder);
+        while (key.size() > 1 && key.back() == '/')
+            key.pop_back();
+        return key;
+    };
+    const std::string folder = folderKey(FolderOfPath(file));
+    const std::string out = folderKey(options.outputFolder);
+    return folder == out || (options.keepTree && folder.starts_with(out + "/"));
+}
+
+// Files met in a folder that are not photos are passed over quietly, as the window does; a folder that can't
+// be listed is reported, as its photos are missing. A file that carries the command line's mark and lies
+// where this run writes its new files is an earlier run's new file, not a photo, so that a rerun or a later
+// part of a split job never takes them for photos: it is passed over, and said so. A marked file anywhere
+// else is a photo like any other. A path named by the caller that gives no photo is reported.
+std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPipeline& pipeline,
+                             const CliOptions& options) {
     std::vector<Gathered> gathered;
     std::error_code error;
     for (const std::string& path : paths) {
         const fs::file_status status = fs::status(path, error);
         if (fs::is_directory(status)) {
             const std::string folderText = FolderText(path);
-            for (std::string& file : pipeline.walkFolder(path))
-                if (pipeline.isAcceptedPhoto(file) && !pipeline.carriesOutputMark(file)) {
-                    std::string subfolder = SubfolderOf(file, folderText);
-                    gathered.emplace_back(std::move(file), nullptr, std::move(subfolder));
+            for (WalkedPath& met : pipeline.walkFolder(path)) {
+                if (met.error != 0) {
+                    gathered.emplace_back(std::move(met.path), DescribeUnreadableFolder(met.error));
+                    continue;
                 }
+                if (!pipeline.isAcceptedPhoto(met.path))
+                    continue;
+                std::string subfolder = SubfolderOf(met.path, folderText);
+                const bool earlier = pipeline.carriesOutputMark(met.path) && WritesInto(met.path, options);
+                gathered.emplace_back(std::move(met.path), earlier ? kEarlierNewFileReason : nullptr,
+                                      std::move(subfolder));
+                gathered.back().passedOver = earlier;
+            }
         } else if (!fs::exists(status)) {
             gathered.emplace_back(path, N_("no such file or folder"));
         } else if (!pipeline.isAcceptedPhoto(path)) {
@@ -91,6 +119,19 @@ std::vector<Gathered> Gather(const std::vector<std::string>& paths, const CliPip
         }
     }
     return gathered;
+}
+
+// Why the report may not be written to `path`, or nullptr: it would replace a photo of the job, or an
+// existing file that is not a report (a wrong call). A report of an earlier run, an empty file, a missing
+// one and anything but a regular file (a pipe, /dev/null) may be written.
+const char* ReportFileRefusal(const std::string& path, const std::vector<Gathered>& gathered) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return nullptr;
+    for (const Gathered& one : gathered)
+        if (one.reason == nullptr && fs::equivalent(path, one.path, error))
+            return N_("The report file would replace a photo of the job: %s");
+    return IsReportFile(path) ? nullptr : N_("The report file exists and is not a report: %s");
 }
 
 const std::optional<CliSourceSize>& SizeOf(Gathered& one, const CliPipeline& pipeline) {
@@ -221,12 +262,18 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         wrongEntries = std::move(list->wrong);
     }
 
-    // The report goes to standard output in place of the --dry-run lines, or to its file.
+    // The paths in processing order, a folder's files in the walk's order.
+    std::vector<Gathered> gathered = Gather(paths, pipeline, options);
+
+    // The report goes to standard output in place of the --dry-run lines, or to its file, which must not be
+    // a photo of the job or another file that is not a report.
     std::ofstream reportFile;
     std::ostream* reportStream = nullptr;
     if (options.report && *options.report == "-") {
         reportStream = &out;
     } else if (options.report) {
+        if (const char* refused = ReportFileRefusal(*options.report, gathered))
+            return ReportUsageError(err, Fill(Tr(refused), {*options.report}));
         reportFile.open(*options.report, std::ios::binary | std::ios::trunc);
         if (!reportFile)
             return ReportUsageError(err, Tr(N_("Cannot write the report file")) + ": " + *options.report);
@@ -235,8 +282,6 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
     CliReport report(reportStream);
     const bool dryRunLines = reportStream != &out;
 
-    // The paths in processing order, a folder's files in the walk's order.
-    std::vector<Gathered> gathered = Gather(paths, pipeline);
     if (gathered.empty() && wrongEntries.empty()) {
         err << "zorvanta-cli: " << Tr(N_("No photo found.")) << '\n';
         return kCliExitFailed;
@@ -251,13 +296,26 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
     PlanNewFiles(gathered, folder, pipeline, options);
 
     // This part's photos, split by the new file's path within the folder, so that entries naming one new file
-    // share a part. A path that gives no photo belongs to no entry: part 0 reports it. What fails before the
-    // run is known now; a photo whose new file exists is passed over with --skip-existing (new files are
-    // written through a temporary file and a rename, so one that exists is complete).
+    // share a part. A path that gives no photo belongs to no entry: part 0 reports it, and so an earlier
+    // run's new file passed over. What fails before the run is known now, a size the format can't take
+    // included; a photo whose new file exists whole is passed over with --skip-existing (an empty or cut-off
+    // file, which a power cut may leave, is written again).
     std::vector<PartPhoto> photos;
     std::vector<BatchFailure> failures;
     std::size_t skipped = 0;
+    std::size_t passedOver = 0;
     for (Gathered& one : gathered) {
+        if (one.passedOver) {
+            if (options.shard.index == 0) {
+                ++passedOver;
+                CliReportLine line;
+                line.source = one.path;
+                line.status = CliReportStatus::Skipped;
+                line.failure = EntryFailure{one.reason};
+                report.Write(line);
+            }
+            continue;
+        }
         if (one.reason != nullptr) {
             if (options.shard.index == 0) {
                 failures.push_back({0, one.path, EntryFailure{one.reason}});
@@ -287,6 +345,10 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         SetSizes(part.photo, *size, pipeline, options);
         part.subfolder = one.subfolder;
         part.stamp = one.stamp;
+        if (!one.planned)
+            if (const char* refused =
+                    pipeline.sizeRefusal(CliNewSize{part.photo.newWidth, part.photo.newHeight}, options))
+                one.planned = EntryFailure{refused};
         if (one.planned) {
             failures.push_back({0, one.path, *one.planned});
             if (options.dryRun && dryRunLines)
@@ -297,8 +359,7 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
             report.Write(line);
             continue;
         }
-        std::error_code existsError;
-        if (options.skipExisting && fs::exists(part.photo.outputPath, existsError)) {
+        if (options.skipExisting && pipeline.isWholeFile(part.photo.outputPath)) {
             ++skipped;
             report.Write(ReportLineOf(part.photo, CliReportStatus::Skipped));
             continue;
@@ -371,7 +432,7 @@ int RunCli(const std::vector<std::string>& arguments, const CliPipeline& pipelin
         ++machineFailures;
     }
     if (errIsTerminal && !options.dryRun)
-        err << FormatCliSummary(batch.written, skipped, failures.size()) << '\n';
+        err << FormatCliSummary(batch.written, skipped, failures.size(), passedOver) << '\n';
     return CliExitCode(failures.size(), machineFailures);
 }
 

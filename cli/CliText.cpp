@@ -90,9 +90,13 @@ std::string FormatFailureLine(const std::string& path, const std::string& reason
     return "zorvanta-cli: " + EscapeForLine(path) + ": " + EscapeForLine(reason);
 }
 
-std::string FormatCliSummary(std::size_t written, std::size_t skipped, std::size_t failed) {
-    return Fill(Tr(N_("Written: %s, skipped (new file exists already): %s, not written: %s.")),
-                {std::to_string(written), std::to_string(skipped), std::to_string(failed)});
+std::string FormatCliSummary(std::size_t written, std::size_t skipped, std::size_t failed,
+                             std::size_t passedOver) {
+    std::string summary = Fill(Tr(N_("Written: %s, skipped (new file exists already): %s, not written: %s.")),
+                               {std::to_string(written), std::to_string(skipped), std::to_string(failed)});
+    if (passedOver > 0)
+        summary += ' ' + Fill(Tr(N_("Earlier new files passed over: %s.")), {std::to_string(passedOver)});
+    return summary;
 }
 
 std::string FormatProgressBar(std::size_t finished, std::size_t total, std::size_t barWidth) {

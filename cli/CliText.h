@@ -44,8 +44,10 @@ std::string FormatDryRunLine(const CliPhoto& photo);
 std::string FormatFailureLine(const std::string& path, const std::string& reason);
 
 // "Written: 12, skipped (new file exists already): 3, not written: 1.", the summary of a run shown on a
-// terminal, in the user's language (no line end).
-std::string FormatCliSummary(std::size_t written, std::size_t skipped, std::size_t failed);
+// terminal, in the user's language (no line end); then, when a walk passed over earlier runs' new files,
+// " Earlier new files passed over: 2.".
+std::string FormatCliSummary(std::size_t written, std::size_t skipped, std::size_t failed,
+                             std::size_t passedOver = 0);
 
 // "[#########---------]  12/40  30%": `barWidth` cells, the count right-aligned to the total's width, the
 // percentage rounded down (so 100% only at the end). No line end.

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -21,15 +22,20 @@ Status StatusFromErrno(int err) {
     switch (err) {
     case ENOENT:
     case ENOTDIR:
-    case EISDIR:
         return Status::FileNotFound;
+    case EISDIR:
+        return Status::NameIsFolder;
     case EACCES:
     case EPERM:
-    case EROFS:
         return Status::AccessDenied;
+    case EROFS:
+        return Status::ReadOnlyFileSystem;
+    case EIO:
+        return Status::IoError;
     case ENOSPC:
-    case EDQUOT:
         return Status::InsufficientSpace;
+    case EDQUOT:
+        return Status::QuotaExceeded;
     case EFBIG:
         return Status::FileTooLarge;
     case ENAMETOOLONG:
@@ -154,6 +160,29 @@ void RemoveStaleTemporaryFiles(int folder) {
     ::closedir(dir);
 }
 
+// The file systems new files were written to since the last SyncWrittenFileSystems, each with a file
+// opened on it before the first of them was written, so that its sync reports every write-back error since.
+// Never destroyed: a signal may come while the process ends.
+struct WrittenFileSystems {
+    std::mutex mutex;
+    std::map<dev_t, int> files;
+};
+WrittenFileSystems& Written() {
+    static auto* written = new WrittenFileSystems;
+    return *written;
+}
+
+void NoteWrittenFileSystem(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return;
+    WrittenFileSystems& written = Written();
+    const std::lock_guard lock(written.mutex);
+    if (written.files.count(info.st_dev) == 0)
+        if (const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); duplicate >= 0)
+            written.files.emplace(info.st_dev, duplicate);
+}
+
 // Once a process: stale files appear only when a process ends early, and a folder of many photos is read
 // once, not once a photo.
 void RemoveStaleTemporaryFilesOnce(int folder) {
@@ -205,7 +234,7 @@ Status AtomicFile::Open(const std::string& path) {
     const int statError = ::fstatat(folder, name.c_str(), &existing, 0) == 0 ? 0 : errno;
     if ((statError == 0 && S_ISDIR(existing.st_mode)) || statError == ENAMETOOLONG) {
         ::close(folder);
-        return statError == 0 ? Status::AccessDenied : Status::InvalidParameter;
+        return statError == 0 ? Status::NameIsFolder : Status::InvalidParameter;
     }
     RemoveStaleTemporaryFilesOnce(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -263,6 +292,8 @@ Status AtomicFile::Commit() {
         if (::futimens(fd_, times) != 0)
             status = StatusFromErrno(errno);
     }
+    if (status == Status::Ok)
+        NoteWrittenFileSystem(fd_);
     if (status == Status::Ok) {
         if (const int err = RenameTemporary(this, folder_, temp_, name_); err != 0)
             status = StatusFromErrno(err);
@@ -288,6 +319,22 @@ Status WriteFileAtomically(const std::string& path, const std::vector<unsigned c
     if (status == Status::Ok)
         status = file.Commit();
     return status;
+}
+
+std::vector<FileSystemSyncFailure> SyncWrittenFileSystems() {
+    std::map<dev_t, int> files;
+    {
+        WrittenFileSystems& written = Written();
+        const std::lock_guard lock(written.mutex);
+        files.swap(written.files);
+    }
+    std::vector<FileSystemSyncFailure> failures;
+    for (const auto& [device, fd] : files) {
+        if (::syncfs(fd) != 0)
+            failures.push_back({device, StatusFromErrno(errno)});
+        ::close(fd);
+    }
+    return failures;
 }
 
 void AbandonTemporaryFiles() {

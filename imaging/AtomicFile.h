@@ -1,7 +1,9 @@
 #pragma once
 
 // Writing a new file so that it is either whole or absent: the bytes go to a temporary file in the
-// target's folder, which is renamed onto the target only once everything was written.
+// target's folder, which is renamed onto the target only once everything was written. A written file is on
+// the disc once SyncWrittenFileSystems has synced its file system: one sync for a whole batch, which costs
+// far less than forcing each file and its folder entry (see README, Safety).
 //
 // Temporary files are named ".zorvanta-" + 16 hexadecimal digits + ".tmp": 30 bytes whatever the target's
 // name, so every name that fits the file system can be written. The process writing one holds an flock on
@@ -15,6 +17,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace zorvanta {
@@ -45,7 +48,8 @@ public:
     // of the time of its last write. Set when it is committed, before the rename, so the file never
     // appears with another date.
     void SetModificationTime(const timespec& time) { modificationTime_ = time; }
-    // Renames the temporary file onto the path and closes it. Any failure removes the temporary file.
+    // Renames the temporary file onto the path and closes it, noting its file system for
+    // SyncWrittenFileSystems. Any failure removes the temporary file.
     Status Commit();
 
 private:
@@ -60,6 +64,17 @@ private:
 // Writes the bytes as the file `path` through an AtomicFile, with that modification time when one is given.
 Status WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
                            const std::optional<timespec>& modificationTime = std::nullopt);
+
+// A file system whose sync failed: new files on it may not be whole on the disc.
+struct FileSystemSyncFailure {
+    dev_t device;
+    Status status; // what the sync's errno says (an I/O error, a full disc, ...)
+};
+
+// Forces every file system that new files were written to (by Commit) since the last call to the disc,
+// data and folder entries alike (syncfs, which also reports the write-back errors since the first of those
+// files was opened), and says which ones failed.
+std::vector<FileSystemSyncFailure> SyncWrittenFileSystems();
 
 // Removes every temporary file this process is writing, and keeps any other from being made or committed
 // from then on: for a process that is about to end.

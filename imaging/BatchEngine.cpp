@@ -1,16 +1,19 @@
 #include "imaging/BatchEngine.h"
 
 #include "i18n/Translation.h"
+#include "imaging/AtomicFile.h"
 #include "imaging/ImagingStartup.h"
 #include "imaging/JpegFrameHeader.h"
+#include "imaging/NameFolding.h"
+#include "imaging/OutputWriter.h"
+#include "imaging/ProcessMemory.h"
 #include "imaging/Rendering.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vips/vips.h>
@@ -48,6 +51,60 @@ bool LiesDirectlyIn(const std::string& path, const std::string& folder) {
     const std::string_view name = std::string_view(path).substr(folder.size());
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
+
+// The folder a path lies in: "/out" for "/out/a.jpg" and for "/out/a/"; empty for one at the top ("/a",
+// "a").
+std::string ParentFolder(std::string path) {
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+// Each path's key as its folder's file system takes it: FileKey, with the name folded (FoldedName) where the
+// folder takes names that differ in letter case for one file. Only a folder where folding makes two of the
+// names one is asked how it takes names, so a folder that holds no such pair is never probed.
+class LandingKeys {
+public:
+    explicit LandingKeys(const std::vector<std::string>& paths) {
+        std::unordered_map<std::string, std::unordered_map<std::string, std::string>>
+            folded; // folder: folded: name
+        std::unordered_set<std::string> toAsk;
+        for (const std::string& path : paths) {
+            const std::string key = FileKey(path);
+            const auto [known, added] = keys_.try_emplace(path, key);
+            if (!added)
+                continue;
+            const auto [folder, name] = Split(key);
+            const auto [spelling, first] = folded[folder].try_emplace(FoldedName(name), name);
+            if (!first && spelling->second != name)
+                toAsk.insert(folder);
+        }
+        for (const std::string& folder : toAsk)
+            if (FolderFoldsCase(folder.empty() ? "/" : folder))
+                folding_.insert(folder);
+    }
+    // The key of one of the paths given.
+    std::string Of(const std::string& path) const {
+        const std::string& key = keys_.at(path);
+        const auto [folder, name] = Split(key);
+        return folding_.count(folder) != 0 ? folder + '/' + FoldedName(name) : key;
+    }
+
+private:
+    static std::pair<std::string, std::string> Split(const std::string& key) {
+        std::string trimmed = key;
+        while (trimmed.size() > 1 && trimmed.back() == '/')
+            trimmed.pop_back();
+        const std::size_t slash = trimmed.rfind('/');
+        if (slash == std::string::npos)
+            return {".", trimmed};
+        return {trimmed.substr(0, slash), trimmed.substr(slash + 1)};
+    }
+
+    std::unordered_map<std::string, std::string> keys_;
+    std::unordered_set<std::string> folding_;
+};
 
 // libvips would otherwise start its own threads for every image on top of ours. Several runs may overlap:
 // the first one sets it and the last one puts the old value back.
@@ -131,51 +188,47 @@ unsigned DefaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::uint64_t BatchMemoryBudget(std::uint64_t availableBytes) {
-    return std::max(availableBytes / 2, kMinBatchMemoryBudget);
-}
-
-std::optional<std::uint64_t> ParseMemAvailable(const std::string& meminfo) {
-    std::istringstream lines(meminfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string name, unit;
-        std::uint64_t value = 0;
-        if (!(fields >> name) || name != "MemAvailable:")
-            continue;
-        if (!(fields >> value))
-            return std::nullopt;
-        fields >> unit;
-        if (unit == "kB")
-            return value * 1024;
-        return unit.empty() ? std::optional<std::uint64_t>(value) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::uint64_t MachineBatchMemoryBudget() {
-    std::ifstream file("/proc/meminfo");
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::optional<std::uint64_t> available = ParseMemAvailable(text.str());
-    return available ? BatchMemoryBudget(*available) : kFallbackBatchMemoryBudget;
-}
-
 std::vector<std::optional<EntryFailure>> PlanBatch(const std::vector<BatchEntry>& entries) {
+    // Every path the plan compares: the sources, the new files, and the folders the new files go into
+    // (with those on the way down to them), each once.
+    std::vector<std::string> paths;
+    for (const BatchEntry& entry : entries) {
+        paths.push_back(entry.sourcePath);
+        paths.push_back(entry.outputPath);
+    }
+    std::unordered_map<std::string, std::size_t> folderUser; // a folder's path: the first entry that needs it
+    for (std::size_t position = 0; position < entries.size(); ++position) {
+        std::string folder = entries[position].outputFolder;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        for (; !folder.empty() && folder != "/"; folder = ParentFolder(folder))
+            if (folderUser.try_emplace(folder, position).second)
+                paths.push_back(folder);
+    }
+    const LandingKeys keys(paths);
+
     std::unordered_set<std::string> sourceKeys;
     for (const BatchEntry& entry : entries)
-        sourceKeys.insert(FileKey(entry.sourcePath));
+        sourceKeys.insert(keys.Of(entry.sourcePath));
+    std::unordered_map<std::string, std::size_t> folderKeys;
+    for (const auto& [folder, position] : folderUser) {
+        const auto [known, added] = folderKeys.try_emplace(keys.Of(folder), position);
+        if (!added)
+            known->second = std::min(known->second, position);
+    }
     std::unordered_map<std::string, std::size_t> writerOf; // a new file's key: the position of its writer
     std::vector<std::optional<EntryFailure>> plan(entries.size());
     for (std::size_t position = 0; position < entries.size(); ++position) {
         const BatchEntry& entry = entries[position];
-        const std::string key = FileKey(entry.outputPath);
+        const std::string key = keys.Of(entry.outputPath);
         const auto [writer, isFirst] = writerOf.try_emplace(key, position);
+        const auto folder = folderKeys.find(key);
         if (sourceKeys.count(key) != 0)
             plan[position] = EntryFailure{kOutputIsSourceReason};
         else if (!LiesDirectlyIn(entry.outputPath, entry.outputFolder))
             plan[position] = EntryFailure{kOutsideOutputFolderReason};
+        else if (folder != folderKeys.end())
+            plan[position] = EntryFailure{kNameIsFolderReason, entries[folder->second].sourcePath};
         else if (!isFirst)
             plan[position] = EntryFailure{kSameOutputReason, entries[writer->second].sourcePath};
     }
@@ -197,7 +250,7 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
     if (jobs == 0)
         jobs = DefaultJobs();
     const std::size_t workers = std::min<std::size_t>(jobs, count);
-    MemoryBudget budget(memoryBudget != 0 ? memoryBudget : MachineBatchMemoryBudget());
+    MemoryBudget budget(memoryBudget != 0 ? memoryBudget : ProcessBatchMemoryBudget());
     auto runEntry = [&](std::size_t position) {
         const BatchEntry& entry = entries[position];
         if (!refused[position]) {
@@ -231,6 +284,20 @@ BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& 
         for (std::thread& thread : threads)
             thread.join();
     }
+
+    // Nothing counts as written before it is on the disc: one sync of each file system written to. Where
+    // that fails, the files written there may not be whole: they are failures too.
+    for (const FileSystemSyncFailure& failed : SyncWrittenFileSystems())
+        for (std::size_t position = 0; position < count; ++position) {
+            struct stat folder {};
+            const std::string path = entries[position].outputPath;
+            const std::size_t slash = path.rfind('/');
+            if (!results[position] &&
+                ::stat(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(), &folder) == 0 &&
+                folder.st_dev == failed.device)
+                results[position] =
+                    EntryFailure{DescribeWriteFailure(failed.status), "", FailureCause::Machine};
+        }
 
     BatchReport report;
     for (std::size_t position = 0; position < count; ++position) {

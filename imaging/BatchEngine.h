@@ -71,6 +71,9 @@ inline constexpr const char* kOutputIsSourceReason =
     N_("the new file would replace a source photo of the list");
 // The reason given for an entry whose new file an earlier entry names (the detail names that entry's photo).
 inline constexpr const char* kSameOutputReason = N_("an earlier photo of this run writes the same new file");
+// The reason given for an entry whose new file has the name of a folder (one that the run makes for another
+// entry's new file, whose photo the detail names).
+inline constexpr const char* kNameIsFolderReason = N_("a folder has the new file's name");
 // The reason given for an entry whose new file would not lie in the output folder.
 inline constexpr const char* kOutsideOutputFolderReason =
     N_("the new file would not be in the output folder");
@@ -83,9 +86,13 @@ std::string FileKey(const std::string& path);
 // written, or why it is not:
 // - its new file is the source of an entry (kOutputIsSourceReason);
 // - its new file is not directly in its output folder (kOutsideOutputFolderReason);
+// - its new file has the name of a folder an entry's new file goes into (kNameIsFolderReason, the detail
+//   the first such entry's source);
 // - an earlier entry names the same new file (kSameOutputReason, the detail that entry's source): the first
 //   entry that names a file is its only writer, even when it fails, so what is written never depends on
 //   which photos fail.
+// Files are compared as their folder's file system takes names: where it takes names that differ only in
+// letter case for one file (exFAT, a Samba share), such names are one file (see NameFolding.h).
 std::vector<std::optional<EntryFailure>> PlanBatch(const std::vector<BatchEntry>& entries);
 
 // One worker per core (at least one).
@@ -96,24 +103,13 @@ unsigned DefaultJobs();
 // - an entry that PlanBatch refuses is not run, and fails with its reason;
 // - only as many images as workers are in flight, and a photo whose decoder needs much memory (a large
 //   progressive JPEG) starts only while the estimates of the photos in flight stay within `memoryBudget`
-//   (one photo always runs). 0 takes MachineBatchMemoryBudget().
+//   (one photo always runs). 0 takes ProcessBatchMemoryBudget().
 // With one job everything runs on the calling thread. With more, libvips' own concurrency is 1 while the
-// run lasts, and each worker thread ends with vips_thread_shutdown().
+// run lasts, and each worker thread ends with vips_thread_shutdown(). Before it returns, every file system
+// written to is synced (SyncWrittenFileSystems), so what the report counts as written is on the disc; an
+// entry written to one whose sync failed is a failure of the machine's.
 BatchReport RunBatch(const std::vector<BatchEntry>& entries, const EntryWorker& worker, unsigned jobs,
                      const BatchProgress& onProgress = {}, std::uint64_t memoryBudget = 0);
-
-// The decoders of a batch may hold half of the memory available (never less than kMinBatchMemoryBudget),
-// so a small laptop keeps room for everything else and a large server runs a photo on every core.
-inline constexpr std::uint64_t kMinBatchMemoryBudget = 64ull << 20;
-std::uint64_t BatchMemoryBudget(std::uint64_t availableBytes);
-
-// The MemAvailable figure of a /proc/meminfo text, in bytes; nothing when the text has none.
-std::optional<std::uint64_t> ParseMemAvailable(const std::string& meminfo);
-
-// BatchMemoryBudget of this machine's available memory now (/proc/meminfo); where that can't be read,
-// kFallbackBatchMemoryBudget.
-inline constexpr std::uint64_t kFallbackBatchMemoryBudget = 256ull << 20;
-std::uint64_t MachineBatchMemoryBudget();
 
 // The text of the message that ends a run with failures: how many photos of how many were not written,
 // then "FILE: REASON" for the first `listed` of them and how many more there are; the window's text, so the

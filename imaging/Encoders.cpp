@@ -29,20 +29,22 @@ bool Streams(OutputFormat format) {
     return format == OutputFormat::Jpg || format == OutputFormat::Png || format == OutputFormat::Gif;
 }
 
-// Passes an encoder's bytes to the sink, putting `insert` (the mark, PNG's IPTC chunk) in at
-// HeadInsertionPoint of the first bytes, and keeps the sink's failure.
+// Passes an encoder's bytes to the sink, putting `insert` (PNG's IPTC chunk) in at HeadInsertionPoint of
+// the first bytes and, with `mark`, the mark before the encoder's closing bytes (TailMark), and keeps the
+// sink's failure.
 class SinkWriter {
 public:
-    SinkWriter(const ByteSink& sink, OutputFormat format, std::vector<unsigned char> insert)
-        : sink_(sink), format_(format), insert_(std::move(insert)), inserted_(insert_.empty()) {}
+    SinkWriter(const ByteSink& sink, OutputFormat format, std::vector<unsigned char> insert, bool mark)
+        : sink_(sink), format_(format), insert_(std::move(insert)), inserted_(insert_.empty()), mark_(mark),
+          closing_(mark ? ClosingBytes(format) : 0) {}
 
     bool Write(const unsigned char* data, std::size_t size) {
         if (inserted_)
-            return Pass(data, size);
+            return Hold(data, size);
         head_.insert(head_.end(), data, data + size);
         return head_.size() < kHeadBytes || Splice();
     }
-    bool End() { return inserted_ || Splice(); }
+    bool End() { return (inserted_ || Splice()) && Finish(); }
     Status GetStatus() const { return status_; }
 
 private:
@@ -51,18 +53,43 @@ private:
             status_ = sink_.Write(data, size);
         return status_ == Status::Ok;
     }
+    // Passes all but the last closing bytes seen so far, which wait for the end.
+    bool Hold(const unsigned char* data, std::size_t size) {
+        if (size >= closing_) {
+            const bool passed = Pass(held_.data(), held_.size()) && Pass(data, size - closing_);
+            held_.assign(data + size - closing_, data + size);
+            return passed;
+        }
+        held_.insert(held_.end(), data, data + size);
+        const std::size_t out = held_.size() - std::min(held_.size(), closing_);
+        const bool passed = Pass(held_.data(), out);
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(out));
+        return passed;
+    }
     bool Splice() {
         inserted_ = true;
         const std::size_t at = HeadInsertionPoint(format_, head_.data(), head_.size());
-        return Pass(head_.data(), at) && Pass(insert_.data(), insert_.size()) &&
-               Pass(head_.data() + at, head_.size() - at);
+        head_.insert(head_.begin() + static_cast<std::ptrdiff_t>(at), insert_.begin(), insert_.end());
+        return Hold(head_.data(), head_.size());
+    }
+    // The mark goes before the encoder's closing bytes, when they are what the format closes with.
+    bool Finish() {
+        if (!mark_)
+            return true;
+        const std::vector<unsigned char> tail = TailMark(format_);
+        if (held_.size() == closing_ && std::equal(held_.begin(), held_.end(), tail.end() - closing_))
+            return Pass(tail.data(), tail.size());
+        return Pass(held_.data(), held_.size());
     }
 
     const ByteSink& sink_;
     OutputFormat format_;
     std::vector<unsigned char> insert_;
     bool inserted_;
+    bool mark_;
+    std::size_t closing_;
     std::vector<unsigned char> head_;
+    std::vector<unsigned char> held_;
     Status status_ = Status::Ok;
 };
 
@@ -96,8 +123,7 @@ std::vector<unsigned char> BytesOf(VipsBlob* blob) {
 // One attempt at the encoding, with the metadata of `parameters` or without any.
 void Encode(const vips::VImage& drawn, OutputFormat format, const EncoderParameters& parameters,
             const PhotoMetadata* metadata, SinkWriter& writer) {
-    const vips::VImage img = WithOnlyKeptMetadata(
-        drawn, format, metadata, parameters.outputMark ? std::string(kOutputMarkText) : std::string());
+    const vips::VImage img = WithOnlyKeptMetadata(drawn, format, metadata);
     const int quality = parameters.quality.value_or(90);
     const auto lossy = [&] {
         return vips::VImage::option()->set("Q", quality)->set("lossless", parameters.lossless);
@@ -183,14 +209,13 @@ Status EncodePicture(const DrawPicture& draw, const Clsid& encoder, const Encode
     const EncoderParameters options = parameters != nullptr ? *parameters : EncoderParameters{};
     if (FormatIsLossy(*format) && options.quality && (*options.quality < 1 || *options.quality > 100))
         return Status::InvalidParameter;
-    std::vector<unsigned char> insert = options.outputMark ? HeadMark(*format) : std::vector<unsigned char>{};
-    if (*format == OutputFormat::Png && options.metadata != nullptr) {
-        const std::vector<unsigned char> iptc = PngIptcChunk(options.metadata->iptc);
-        insert.insert(insert.begin(), iptc.begin(), iptc.end());
-    }
+    std::vector<unsigned char> insert;
+    if (*format == OutputFormat::Png && options.metadata != nullptr)
+        insert = PngIptcChunk(options.metadata->iptc);
     // One attempt; a failed write fails the encoder too, and the write's own status is the one to give.
     const auto attempt = [&](const PhotoMetadata* metadata, std::vector<unsigned char> head) {
-        SinkWriter writer(sink, *format, std::move(head));
+        // A streamed file gets its mark on the way; the others have it put in whole (MarkEncodedFile).
+        SinkWriter writer(sink, *format, std::move(head), options.outputMark && Streams(*format));
         try {
             Encode(draw(), *format, options, metadata, writer);
         } catch (const vips::VError&) {
@@ -212,7 +237,7 @@ Status EncodePicture(const DrawPicture& draw, const Clsid& encoder, const Encode
         vips_error_clear();
         if (const Status restarted = sink.Restart(); restarted != Status::Ok)
             return restarted;
-        return attempt(nullptr, options.outputMark ? HeadMark(*format) : std::vector<unsigned char>{});
+        return attempt(nullptr, {});
     } catch (const std::bad_alloc&) {
         return Status::OutOfMemory;
     }

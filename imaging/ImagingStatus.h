@@ -19,8 +19,12 @@ enum class Status {
     CorruptImage,       // truncated or damaged image data
     TooLarge,           // above the source or target pixel limit
     WriteFailed,        // the write failed for another reason
-    InsufficientSpace,  // the disc (or the user's quota) is full
+    InsufficientSpace,  // the disc is full
     FileTooLarge,       // larger than the file size limit (ulimit -f) or the file system allows
+    QuotaExceeded,      // the user's disc quota is used up
+    ReadOnlyFileSystem, // the file system is mounted read-only (or the kernel made it so after errors)
+    IoError,            // the disc failed to read or write
+    NameIsFolder,       // a folder has the name of the file to write
 };
 
 // Limits against memory exhaustion, checked before any pixel is decoded or allocated. Every real photo

@@ -81,7 +81,7 @@ bool FormatKeepsMetadata(OutputFormat format) {
 }
 
 vips::VImage WithOnlyKeptMetadata(const vips::VImage& picture, OutputFormat format,
-                                  const PhotoMetadata* metadata, const std::string& description) {
+                                  const PhotoMetadata* metadata) {
     // A copy of its own, so that the source's fields can go (the savers write whatever an image carries).
     vips::VImage img = picture.copy();
     VipsImage* const image = img.get_image();
@@ -111,8 +111,6 @@ vips::VImage WithOnlyKeptMetadata(const vips::VImage& picture, OutputFormat form
                                                               8,   0,   0,   0,   0, 0, 0,   0,   0,  0};
         attach(VIPS_META_EXIF_NAME, kEmptyExif);
     }
-    if (!description.empty() && format == OutputFormat::Tif)
-        img.set(VIPS_META_IMAGEDESCRIPTION, description.c_str());
     return img;
 }
 

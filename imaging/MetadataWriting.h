@@ -21,9 +21,8 @@ bool FormatKeepsMetadata(OutputFormat format);
 // their own) and `metadata` (when given and the format keeps it): the
 // EXIF block with its orientation set to 1 (the pixels are already turned), its resolution the new file's
 // and without its embedded thumbnail, the XMP packet, the IPTC block (PNG's goes in by PngIptcChunk).
-// `description`, when not empty, becomes a TIFF file's ImageDescription.
 vips::VImage WithOnlyKeptMetadata(const vips::VImage& picture, OutputFormat format,
-                                  const PhotoMetadata* metadata, const std::string& description = {});
+                                  const PhotoMetadata* metadata);
 
 // PNG has no IPTC chunk of its own: the block goes in a "Raw profile type iptc" text chunk (hex text, the
 // form other photo tools write and read), to be put right after the header chunk. Empty without IPTC.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace zorvanta {
 namespace {
@@ -15,6 +16,10 @@ constexpr char kWebpChunk[4] = {'Z', 'O', 'R', 'V'};
 constexpr std::size_t kJxlMarkAt = 12 + 20; // after the signature box and the file type box
 
 const std::string kMark(kOutputMarkText);
+// PNG's end chunk: no data, its type and its CRC.
+const std::vector<unsigned char> kPngEnd = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+// Enough of a file's start to tell its format.
+constexpr std::size_t kSniffBytes = 32;
 
 void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v, bool big) {
     for (int i = 0; i < 4; ++i)
@@ -78,16 +83,8 @@ bool TiffDescriptionIsMark(const FileReader& file, const unsigned char* head, st
     return false;
 }
 
-bool TailIs(const FileReader& file, const std::vector<unsigned char>& tail) {
-    if (file.Size() < tail.size())
-        return false;
-    std::vector<unsigned char> bytes(tail.size());
-    return file.ReadAt(file.Size() - tail.size(), bytes.data(), bytes.size()) && bytes == tail;
-}
-
-} // namespace
-
-std::vector<unsigned char> HeadMark(OutputFormat format) {
+// The mark as an earlier version put it into a JPEG, PNG or GIF, at HeadInsertionPoint.
+std::vector<unsigned char> EarlierHeadMark(OutputFormat format) {
     std::vector<unsigned char> mark;
     switch (format) {
     case OutputFormat::Jpg:
@@ -109,51 +106,158 @@ std::vector<unsigned char> HeadMark(OutputFormat format) {
     return mark;
 }
 
-void MarkEncodedFile(OutputFormat format, std::vector<unsigned char>& bytes) {
+// A bare JPEG XL codestream in the container (signature and file type boxes, then a jxlc box), which can
+// hold a box of ours.
+std::vector<unsigned char> JxlContainerOf(const std::vector<unsigned char>& codestream) {
+    static const unsigned char signature[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    std::vector<unsigned char> container(std::begin(signature), std::end(signature));
+    const std::vector<unsigned char> ftyp = Box("ftyp", std::string("jxl \0\0\0\0jxl ", 12));
+    container.insert(container.end(), ftyp.begin(), ftyp.end());
+    std::vector<unsigned char> header(8);
+    Put32(header, 0, static_cast<std::uint32_t>(8 + codestream.size()), true);
+    std::memcpy(header.data() + 4, "jxlc", 4);
+    container.insert(container.end(), header.begin(), header.end());
+    container.insert(container.end(), codestream.begin(), codestream.end());
+    return container;
+}
+
+std::optional<OutputFormat> OutputFormatOf(SourceFormat format) {
     switch (format) {
-    case OutputFormat::Bmp:
-        if (bytes.size() >= 10)
-            std::copy(std::begin(kBmpMark), std::end(kBmpMark), bytes.begin() + 6);
-        break;
-    case OutputFormat::Webp:
-        if (bytes.size() >= 12) {
-            const std::vector<unsigned char> chunk = WebpChunk();
-            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-            Put32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8), false);
-        }
-        break;
-    case OutputFormat::Avif: {
-        const std::vector<unsigned char> box = Box("free", kMark);
-        bytes.insert(bytes.end(), box.begin(), box.end());
-        break;
-    }
-    case OutputFormat::Jxl: {
-        static const unsigned char signature[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
-        if (bytes.size() < 2)
-            break;
-        if (bytes[0] == 0xFF && bytes[1] == 0x0A) { // a bare codestream: into a container's jxlc box
-            std::vector<unsigned char> container(std::begin(signature), std::end(signature));
-            const std::vector<unsigned char> ftyp = Box("ftyp", std::string("jxl \0\0\0\0jxl ", 12));
-            container.insert(container.end(), ftyp.begin(), ftyp.end());
-            std::vector<unsigned char> codestream(8);
-            Put32(codestream, 0, static_cast<std::uint32_t>(8 + bytes.size()), true);
-            std::memcpy(codestream.data() + 4, "jxlc", 4);
-            container.insert(container.end(), codestream.begin(), codestream.end());
-            container.insert(container.end(), bytes.begin(), bytes.end());
-            bytes = std::move(container);
-        }
-        if (bytes.size() >= kJxlMarkAt) {
-            const std::vector<unsigned char> box = Box("free", kMark);
-            bytes.insert(bytes.begin() + kJxlMarkAt, box.begin(), box.end());
-        }
+    case SourceFormat::Jpeg:
+        return OutputFormat::Jpg;
+    case SourceFormat::Png:
+        return OutputFormat::Png;
+    case SourceFormat::Gif:
+        return OutputFormat::Gif;
+    case SourceFormat::Tiff:
+        return OutputFormat::Tif;
+    case SourceFormat::Bmp:
+        return OutputFormat::Bmp;
+    case SourceFormat::Heif:
+        return OutputFormat::Avif;
+    case SourceFormat::Webp:
+        return OutputFormat::Webp;
+    case SourceFormat::Jxl:
+        return OutputFormat::Jxl;
+    case SourceFormat::None:
         break;
     }
+    return std::nullopt;
+}
+
+// The format of an open file, from its first bytes.
+std::optional<OutputFormat> FormatOfFile(const FileReader& file) {
+    unsigned char head[kSniffBytes];
+    const std::size_t size = std::min<std::uint64_t>(file.Size(), sizeof head);
+    if (!file.IsOpen() || !file.ReadAt(0, head, size))
+        return std::nullopt;
+    return OutputFormatOf(SniffFormat(head, size));
+}
+
+bool TailIs(const FileReader& file, const std::vector<unsigned char>& tail) {
+    if (file.Size() < tail.size())
+        return false;
+    std::vector<unsigned char> bytes(tail.size());
+    return file.ReadAt(file.Size() - tail.size(), bytes.data(), bytes.size()) && bytes == tail;
+}
+
+} // namespace
+
+std::size_t ClosingBytes(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Jpg:
+        return 2;
+    case OutputFormat::Png:
+        return 12;
+    case OutputFormat::Gif:
+        return 1;
     default:
-        break;
+        return 0;
     }
 }
 
+std::vector<unsigned char> TailMark(OutputFormat format) {
+    std::vector<unsigned char> tail;
+    switch (format) {
+    case OutputFormat::Jpg:
+        tail = {0xFF, 0xFE, static_cast<unsigned char>((kMark.size() + 2) >> 8),
+                static_cast<unsigned char>(kMark.size() + 2)};
+        tail.insert(tail.end(), kMark.begin(), kMark.end());
+        tail.insert(tail.end(), {0xFF, 0xD9});
+        break;
+    case OutputFormat::Png:
+        tail = PngChunk("tEXt", std::string("Comment") + '\0' + kMark);
+        tail.insert(tail.end(), kPngEnd.begin(), kPngEnd.end());
+        break;
+    case OutputFormat::Gif:
+        tail = {0x21, 0xFE, static_cast<unsigned char>(kMark.size())};
+        tail.insert(tail.end(), kMark.begin(), kMark.end());
+        tail.insert(tail.end(), {0x00, 0x3B}); // the end of the sub-blocks, the trailer
+        break;
+    case OutputFormat::Bmp:
+    case OutputFormat::Tif:
+        tail.assign(kMark.begin(), kMark.end());
+        break;
+    case OutputFormat::Webp:
+        tail = WebpChunk();
+        break;
+    case OutputFormat::Avif:
+    case OutputFormat::Jxl:
+        tail = Box("free", kMark);
+        break;
+    }
+    return tail;
+}
+
+void MarkEncodedFile(OutputFormat format, std::vector<unsigned char>& bytes) {
+    switch (format) {
+    case OutputFormat::Bmp:
+        if (bytes.size() < 6)
+            return;
+        break;
+    case OutputFormat::Webp:
+        if (bytes.size() < 12)
+            return;
+        break;
+    case OutputFormat::Jxl:
+        if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0x0A) // a bare codestream: into a container
+            bytes = JxlContainerOf(bytes);
+        break;
+    case OutputFormat::Tif:
+    case OutputFormat::Avif:
+        break;
+    default:
+        return;
+    }
+    const std::vector<unsigned char> tail = TailMark(format);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    if (format == OutputFormat::Bmp)
+        Put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()), false);
+    if (format == OutputFormat::Webp)
+        Put32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8), false);
+}
+
+bool EndsWithOutputMark(const std::string& path) {
+    const FileReader file(path);
+    const std::optional<OutputFormat> format = FormatOfFile(file);
+    return format && TailIs(file, TailMark(*format));
+}
+
+bool EndsWithClosingBytes(const std::string& path) {
+    const FileReader file(path);
+    const std::optional<OutputFormat> format = FormatOfFile(file);
+    if (!format)
+        return false;
+    const std::vector<unsigned char> tail = TailMark(*format);
+    const std::size_t closing = ClosingBytes(*format);
+    return TailIs(file,
+                  std::vector<unsigned char>(tail.end() - static_cast<std::ptrdiff_t>(closing), tail.end()));
+}
+
 bool CarriesOutputMark(const std::string& path) {
+    if (EndsWithOutputMark(path))
+        return true;
+    // The marks of earlier versions, near the file's start.
     const FileReader file(path);
     unsigned char head[kHeadBytes];
     const std::size_t size = std::min<std::uint64_t>(file.Size(), sizeof head);
@@ -161,7 +265,7 @@ bool CarriesOutputMark(const std::string& path) {
         return false;
     const auto headMarked = [&](OutputFormat format) {
         const std::size_t at = HeadInsertionPoint(format, head, size);
-        return Matches(head + at, size - at, HeadMark(format));
+        return Matches(head + at, size - at, EarlierHeadMark(format));
     };
     switch (SniffFormat(head, size)) {
     case SourceFormat::Jpeg:
@@ -174,13 +278,11 @@ bool CarriesOutputMark(const std::string& path) {
         return size >= 10 && std::equal(std::begin(kBmpMark), std::end(kBmpMark), head + 6);
     case SourceFormat::Tiff:
         return TiffDescriptionIsMark(file, head, size);
-    case SourceFormat::Webp:
-        return TailIs(file, WebpChunk());
-    case SourceFormat::Heif:
-        return TailIs(file, Box("free", kMark));
     case SourceFormat::Jxl:
         return Matches(head + std::min(kJxlMarkAt, size), size - std::min(kJxlMarkAt, size),
                        Box("free", kMark));
+    case SourceFormat::Webp: // the mark has always been at the end of these
+    case SourceFormat::Heif:
     case SourceFormat::None:
         break;
     }

@@ -1,6 +1,9 @@
 #include "imaging/OutputNaming.h"
 
+#include "i18n/Translation.h"
 #include "imaging/Encoders.h"
+
+#include <algorithm>
 
 namespace zorvanta {
 
@@ -55,6 +58,29 @@ bool FormatIsLossy(OutputFormat format) {
 
 bool FormatKeepsAlpha(OutputFormat format) {
     return format != OutputFormat::Jpg && format != OutputFormat::Bmp;
+}
+
+const char* FormatSizeRefusal(OutputFormat format, std::int64_t width, std::int64_t height) {
+    const std::int64_t side = std::max(width, height);
+    switch (format) {
+    case OutputFormat::Jpg:
+        return side > 65500 ? N_("too large for JPG (at most 65500 pixels a side)") : nullptr;
+    case OutputFormat::Bmp:
+        return side > 16000 || width * height > (std::int64_t{1} << 27)
+                   ? N_("too large for BMP (at most 16000 pixels a side and 134 megapixels)")
+                   : nullptr;
+    case OutputFormat::Gif:
+        return side > 65535 ? N_("too large for GIF (at most 65535 pixels a side)") : nullptr;
+    case OutputFormat::Webp:
+        return side > 16383 ? N_("too large for WebP (at most 16383 pixels a side)") : nullptr;
+    case OutputFormat::Avif:
+        return side > 16384 ? N_("too large for AVIF (at most 16384 pixels a side)") : nullptr;
+    case OutputFormat::Png:
+    case OutputFormat::Tif:
+    case OutputFormat::Jxl:
+        break;
+    }
+    return nullptr;
 }
 
 std::string ComposeOutputPath(const std::string& sourcePath, const std::string& affix, AffixPosition position,

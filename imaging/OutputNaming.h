@@ -5,6 +5,7 @@
 
 #include "imaging/ByteStream.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,15 @@ std::string_view FormatMime(OutputFormat format);
 bool FormatIsLossy(OutputFormat format);
 // Every format but JPG and BMP keeps a picture's alpha; a picture for those two is put on white.
 bool FormatKeepsAlpha(OutputFormat format);
+
+// Why a picture of that size can't be written in the format, or nullptr when it can: an English message
+// (shown through Tr or Polish), "too large for WebP (at most 16383 pixels a side)". Each limit is the
+// smaller of what the encoder writes and what the program reads back, as this system's libraries have them:
+// JPG 65500 a side (libjpeg's JPEG_MAX_DIMENSION), WebP 16383 (WEBP_MAX_DIMENSION), GIF 65535 (16-bit
+// fields), AVIF 16384 (the largest image libheif reads), BMP 16000 a side and 2^27 pixels (ImageMagick's
+// width, height and pixel cache limits as Debian configures them: 16KP and 1 GiB at 8 bytes a pixel). PNG
+// (2^31 - 1), TIFF (2^32 - 1) and JPEG XL (2^30) are far beyond the new-size limit (kMaxTargetPixels).
+const char* FormatSizeRefusal(OutputFormat format, std::int64_t width, std::int64_t height);
 
 // The file name of the source (after its last '/') without its final extension, the affix after or before
 // it exactly as typed, the folder text in front unchanged (it ends with '/'), the format's extension.

@@ -1,6 +1,7 @@
 #include "imaging/OutputWriter.h"
 
 #include "i18n/Translation.h"
+#include "imaging/BatchEngine.h"
 #include "imaging/Encoders.h"
 
 #include <functional>
@@ -17,6 +18,14 @@ std::string DescribeWriteFailure(Status status) {
         return N_("no space left on the disc");
     case Status::FileTooLarge:
         return N_("file too large");
+    case Status::QuotaExceeded:
+        return N_("disc quota exceeded");
+    case Status::ReadOnlyFileSystem:
+        return N_("read-only file system");
+    case Status::IoError:
+        return N_("input/output error");
+    case Status::NameIsFolder:
+        return kNameIsFolderReason;
     case Status::InvalidParameter:
         return N_("the output file's name is not allowed");
     case Status::WrongState:
@@ -36,8 +45,9 @@ WriteResult WriteWith(const WriteOptions& options,
     WriteResult result;
     if (FormatIsLossy(options.format) && (options.quality < 1 || options.quality > 100)) {
         result.status = Status::InvalidParameter;
-        result.failure = options.format == OutputFormat::Jpg ? N_("the JPEG quality must be a number from 1 to 100")
-                                                             : N_("the quality must be a number from 1 to 100");
+        result.failure = options.format == OutputFormat::Jpg
+                             ? N_("the JPEG quality must be a number from 1 to 100")
+                             : N_("the quality must be a number from 1 to 100");
         return result;
     }
     Clsid clsid{};

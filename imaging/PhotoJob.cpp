@@ -2,6 +2,8 @@
 
 #include "i18n/Translation.h"
 #include "imaging/AtomicFile.h"
+#include "imaging/OutputMark.h"
+#include "imaging/SourceOpening.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -24,6 +26,9 @@ FailureCause CauseOf(Status status) {
     case Status::WriteFailed:
     case Status::InsufficientSpace:
     case Status::FileTooLarge:
+    case Status::QuotaExceeded:
+    case Status::ReadOnlyFileSystem:
+    case Status::IoError:
         return FailureCause::Machine;
     case Status::Ok:
     case Status::GenericError:
@@ -34,6 +39,7 @@ FailureCause CauseOf(Status status) {
     case Status::UnknownImageFormat:
     case Status::CorruptImage:
     case Status::TooLarge:
+    case Status::NameIsFolder:
         break;
     }
     return FailureCause::Input;
@@ -46,6 +52,9 @@ EntryFailure FailureOf(Status status, std::string reason) {
 std::optional<EntryFailure> RenderAndWrite(const PhotoJob& job) {
     if (IsSameFile(job.render.sourcePath, job.outputPath))
         return FailureOf(Status::InvalidParameter, N_("the output file would be the source file"));
+    // Known from the sizes alone: the encoder is never asked (it would fail as if the photo were damaged).
+    if (const char* refused = FormatSizeRefusal(job.format, job.render.newWidth, job.render.newHeight))
+        return FailureOf(Status::TooLarge, refused);
     std::optional<timespec> sourceTime;
     if (job.keepDate) {
         struct stat source {};
@@ -85,6 +94,10 @@ ImageHeader ReadImageHeader(const std::string& path) {
     header.width = image.Width();
     header.height = image.Height();
     return header;
+}
+
+bool IsWholeImageFile(const std::string& path) {
+    return EndsWithOutputMark(path) || (EndsWithClosingBytes(path) && DecodesWhole(path));
 }
 
 } // namespace zorvanta

@@ -22,8 +22,9 @@ struct PhotoJob {
     bool keepDate = false;   // the new file takes the source's modification time
 };
 
-// Whose fault a failed render or write of this status is: the machine's for a full disc, an I/O error and
-// lack of memory, where running the photo again elsewhere may succeed; the input's for everything else.
+// Whose fault a failed render or write of this status is: the machine's for a full disc, a quota or file size
+// limit, a read-only file system, an I/O error and lack of memory, where running the photo again elsewhere
+// may succeed; the input's for everything else.
 FailureCause CauseOf(Status status);
 
 // A failure with this status and reason (without the file name), its cause by CauseOf.
@@ -45,5 +46,11 @@ struct ImageHeader {
 
 // Reads the size from the file's header only; no pixel is decoded.
 ImageHeader ReadImageHeader(const std::string& path);
+
+// Whether an existing file is a whole image, to be kept rather than written again: one the command line
+// wrote to its end (its mark ends it), or, without the mark (a file of an earlier version or another
+// program), one that ends with its format's closing bytes where it has them (JPEG, PNG, GIF) and whose
+// every pixel decodes. An empty or cut-off file is not.
+bool IsWholeImageFile(const std::string& path);
 
 } // namespace zorvanta

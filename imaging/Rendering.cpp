@@ -47,12 +47,20 @@ std::string DescribeRenderFailure(Status status) {
     }
 }
 
-std::optional<RenderResult> RefuseRender(const RenderRequest& request, Image& source) {
-    if (request.newWidth < 1 || request.newHeight < 1)
-        return Failure(Status::InvalidParameter, N_("the new size is smaller than 1 pixel"));
+const char* NewSizeRefusal(std::int64_t width, std::int64_t height) {
+    if (width < 1 || height < 1)
+        return N_("the new size is smaller than 1 pixel");
     static_assert(kMaxTargetPixels == 200'000'000, "the message names the limit");
-    if (static_cast<std::int64_t>(request.newWidth) * request.newHeight > kMaxTargetPixels)
-        return Failure(Status::TooLarge, N_("the new size is too large (over 200 megapixels)"));
+    if (width * height > kMaxTargetPixels)
+        return N_("the new size is too large (over 200 megapixels)");
+    return nullptr;
+}
+
+std::optional<RenderResult> RefuseRender(const RenderRequest& request, Image& source) {
+    if (const char* refused = NewSizeRefusal(request.newWidth, request.newHeight))
+        return Failure(request.newWidth < 1 || request.newHeight < 1 ? Status::InvalidParameter
+                                                                     : Status::TooLarge,
+                       refused);
     source = Image(request.sourcePath);
     if (source.GetLastStatus() != Status::Ok)
         return Failure(source.GetLastStatus(), DescribeRenderFailure(source.GetLastStatus()));

@@ -48,6 +48,10 @@ RenderResult Render(const RenderRequest& request);
 // failure Render gives for them, or nothing when the photo can be drawn.
 std::optional<RenderResult> RefuseRender(const RenderRequest& request, Image& source);
 
+// Why a new size can't be rendered, or nullptr when it can: a side below 1 pixel, or more than
+// kMaxTargetPixels. An English message (shown through Tr or Polish).
+const char* NewSizeRefusal(std::int64_t width, std::int64_t height);
+
 // The DrawPhoto options of the request, with transparency kept or put on white.
 DrawOptions DrawOptionsFor(const RenderRequest& request, bool keepAlpha);
 

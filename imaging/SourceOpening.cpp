@@ -1,6 +1,8 @@
 #include "imaging/SourceOpening.h"
 
 #include "imaging/AtomicFile.h"
+#include "imaging/ImagingStartup.h"
+#include "imaging/JpegDamage.h"
 #include "imaging/RegularFile.h"
 
 #include <algorithm>
@@ -105,6 +107,25 @@ vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jp
         break;
     }
     throw vips::VError("no loader");
+}
+
+bool DecodesWhole(const std::string& path) {
+    EnsureImagingInitialised();
+    unsigned char signature[64];
+    std::size_t got = 0;
+    std::uint64_t fileSize = 0;
+    if (ReadSignature(path, signature, sizeof signature, got, fileSize) != Status::Ok)
+        return false;
+    const SourceFormat format = SniffFormat(signature, got);
+    if (format == SourceFormat::None || (IsModernFormat(format) && !ModernFormatsAllowed()))
+        return false;
+    try {
+        OpenWithLoader(format, path, format == SourceFormat::Jpeg ? 8 : 1).avg();
+        return true;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return format == SourceFormat::Jpeg && JpegDecodesWhole(path);
+    }
 }
 
 Status StatusOfDecodeError(const vips::VError& error) {

@@ -33,6 +33,10 @@ Status ReadSignature(const std::string& path, unsigned char* buf, std::size_t si
 vips::VImage OpenWithLoader(SourceFormat format, const std::string& path, int jpegShrink = 1,
                             VipsFailOn jpegFailOn = VIPS_FAIL_ON_WARNING);
 
+// Whether every pixel of the file decodes: a photo file that is neither cut off nor damaged. Reads it all
+// (a JPEG at its smallest DCT scale, which still decodes all its data).
+bool DecodesWhole(const std::string& path);
+
 // The Status of a failed load or decode: OutOfMemory when a decoder could not get its memory (a huge
 // progressive JPEG under a memory limit is a sound photo, not a damaged one), else CorruptImage. Clears
 // libvips' error text, which would otherwise carry this failure into the next one's.

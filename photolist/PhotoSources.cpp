@@ -1,7 +1,10 @@
 #include "photolist/PhotoSources.h"
 
+#include "i18n/Translation.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -21,11 +24,6 @@ std::string AsciiLower(std::string text) {
     return text;
 }
 
-bool IsFolder(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_directory(fs::status(path, ec));
-}
-
 // A folder as the file system knows it, whatever the path (or links) that lead to it.
 struct FolderId {
     dev_t device;
@@ -36,11 +34,12 @@ struct FolderId {
 // `descent` holds the folders from the walk's start down to this one's parent. A folder already on it is
 // not entered again: a link back up would walk forever, but a folder reached once more by another way
 // (a link to a sibling, say) is walked again, so no folder is left out.
-void WalkFolder(const std::string& folder, std::vector<std::string>& pendingFiles,
-                std::vector<FolderId>& descent) {
+void WalkFolder(const std::string& folder, std::vector<WalkedPath>& met, std::vector<FolderId>& descent) {
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0)
+    if (::stat(folder.c_str(), &info) != 0) {
+        met.push_back({folder, errno});
         return;
+    }
     const FolderId id{info.st_dev, info.st_ino};
     if (std::find(descent.begin(), descent.end(), id) != descent.end())
         return;
@@ -51,16 +50,27 @@ void WalkFolder(const std::string& folder, std::vector<std::string>& pendingFile
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         names.push_back(it->path().filename().string());
     }
+    // The names read before an error are still walked; the folder is named as not read whole. So is a
+    // folder whose entries can't be looked at (read permission without search permission): a folder among
+    // them can't be told from a file.
+    int unreadable = ec.value();
     // The file system's own order varies between runs and machines; a sorted walk gives the same list.
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = folder + name;
-        if (IsFolder(path)) {
-            WalkFolder(path + "/", pendingFiles, descent);
+        std::error_code statusError;
+        const fs::file_status status = fs::status(path, statusError);
+        if (unreadable == 0 && statusError && statusError != std::errc::no_such_file_or_directory &&
+            statusError != std::errc::too_many_symbolic_link_levels)
+            unreadable = statusError.value();
+        if (fs::is_directory(status)) {
+            WalkFolder(path + "/", met, descent);
         } else {
-            pendingFiles.push_back(path);
+            met.push_back({path, 0});
         }
     }
+    if (unreadable != 0)
+        met.push_back({folder, unreadable});
     descent.pop_back();
 }
 
@@ -107,8 +117,28 @@ std::string FolderText(const std::string& folder) {
 }
 
 void ScanFolder(const std::string& folder, std::vector<std::string>& pendingFiles) {
+    for (WalkedPath& met : WalkFolderTree(folder))
+        if (met.error == 0)
+            pendingFiles.push_back(std::move(met.path));
+}
+
+std::vector<WalkedPath> WalkFolderTree(const std::string& folder) {
+    std::vector<WalkedPath> met;
     std::vector<FolderId> descent;
-    WalkFolder(folder, pendingFiles, descent);
+    WalkFolder(folder, met, descent);
+    return met;
+}
+
+const char* DescribeUnreadableFolder(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return N_("no permission to read the folder: its photos are left out");
+    case EIO:
+        return N_("input/output error while reading the folder: its photos are left out");
+    default:
+        return N_("the folder could not be read: its photos are left out");
+    }
 }
 
 void QueueDroppedPaths(const std::vector<std::string>& dropped, std::vector<std::string>& pendingFiles) {

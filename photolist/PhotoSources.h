@@ -32,9 +32,25 @@ std::string FolderText(const std::string& folder);
 // byte order of their names; hidden entries are included. Links to folders are followed, but a folder that
 // is already on the way down from the start (the same folder, by device and inode) is not entered again:
 // that ends every link cycle, and a folder reached by two ways is walked under both. A folder that cannot
-// be read contributes nothing. folder must end in '/'; paths are composed
-// as folder + name, keeping the folder text as given.
+// be read contributes nothing, without a word (the window's design). folder must end in '/'; paths are
+// composed as folder + name, keeping the folder text as given.
 void ScanFolder(const std::string& folder, std::vector<std::string>& pendingFiles);
+
+// What a walk met: a file (`error` 0), or a folder it could not list whole (its text, ending in '/', and
+// the errno: no permission, an I/O error), whose photos are therefore missing.
+struct WalkedPath {
+    std::string path;
+    int error = 0;
+    bool operator==(const WalkedPath&) const = default;
+};
+
+// The walk of ScanFolder, in the same order, with every folder that could not be listed (or only in part,
+// or whose entries can't be looked at) after the files it did give, the start folder included. For a
+// caller that must name every photo it leaves out (the command line).
+std::vector<WalkedPath> WalkFolderTree(const std::string& folder);
+
+// Why the folder's photos are missing, for a WalkedPath's errno: an English message (shown through Tr).
+const char* DescribeUnreadableFolder(int error);
 
 // The paths of a drop, in drop order: a file is queued as it is; a folder, or a path whose status cannot be
 // read (it then counts as a folder whose walk finds nothing), has its content queued at its place by

@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils lintian appstream man-db groff-base file libglib2.0-bin shared-mime-info
   parallel python3
+  exfatprogs exfat-fuse
   gettext zsh
   "$@"
 )

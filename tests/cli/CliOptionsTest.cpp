@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 using namespace zorvanta;
@@ -287,7 +289,7 @@ TEST(CliOptions, SizeExpressionsGiveTheirSizes) {
         {{"--size", "800"}, 3000, 4000, 800, 1066}, // the height is not bounded
         {{"--size", "x600"}, 4000, 3000, 800, 600},
         {{"--size", "100"}, 3000, 2000, 100, 66},      // truncated, not rounded
-        {{"--size", "100"}, 1000, 1, 100, 0},          // a thin photo still gets 0 on its short side
+        {{"--size", "100"}, 1000, 1, 100, 1},          // a side below one pixel is one pixel
         {{"--size", "100x100>"}, 4000, 3000, 100, 75}, // larger on both sides: made smaller
         {{"--size", "100x100>"}, 120, 80, 100, 66},    // larger on one side only
         {{"--size", "100x100>"}, 50, 40, 50, 40},      // within the box: kept
@@ -304,7 +306,7 @@ TEST(CliOptions, SizeExpressionsGiveTheirSizes) {
         {{"--size", "33.3%"}, 1024, 768, 340, 255},
         {{"--size", "79.6%"}, 1500, 1500, 1194, 1194}, // 1193 with plain doubles
         {{"--size", "25x50%"}, 4000, 3000, 1000, 1500},
-        {{"--size", "1%"}, 50, 50, 0, 0},
+        {{"--size", "1%"}, 50, 50, 1, 1},
         {{"--size", "100x100", "--shrink-only"}, 50, 40, 50, 40},
         {{"--size", "100x100", "--shrink-only"}, 4000, 3000, 100, 75},
         {{"--exact", "800x600", "--shrink-only"}, 1000, 500, 1000, 500}, // would be taller: kept
@@ -336,7 +338,8 @@ TEST(CliOptions, WrongSizeExpressions) {
     }
 }
 
-// --size WxH keeps giving exactly the sizes of the window's add-time rule.
+// --size WxH keeps giving exactly the sizes of the window's add-time rule, but for a side that rule makes
+// smaller than one pixel: the command line makes it one pixel.
 TEST(CliOptions, SizeBoxGivesTheWindowsSizes) {
     std::mt19937 random(7);
     for (int i = 0; i < 20000; ++i) {
@@ -347,7 +350,9 @@ TEST(CliOptions, SizeBoxGivesTheWindowsSizes) {
         const std::string box =
             std::to_string(values.targetWidth) + "x" + std::to_string(values.targetHeight);
         const CliOptions options = Parse({"--size", box, "a.jpg"}).options;
-        ASSERT_EQ(NewSizeByOptions(w, h, options), NewSizeWhenAdded(w, h, values))
-            << w << "x" << h << " in " << box;
+        NewSize expected = NewSizeWhenAdded(w, h, values);
+        expected.width = std::max(expected.width, 1);
+        expected.height = std::max(expected.height, 1);
+        ASSERT_EQ(NewSizeByOptions(w, h, options), expected) << w << "x" << h << " in " << box;
     }
 }

@@ -4,6 +4,7 @@
 #include "imaging/ImagingStartup.h"
 #include "imaging/OutputMark.h"
 #include "imaging/PhotoJob.h"
+#include "program/ProgramConstants.h"
 #include "tests/imaging/ImagingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -341,13 +342,14 @@ TEST(CliProgram, SkipExistingDoesOnlyTheRest) {
 
     fs::remove(folder / "out/p1_n.jpg");
     fs::remove(folder / "out/p3_n.jpg");
-    WriteBytes(folder / "out/p2_n.jpg", {'k', 'e', 'p', 't'}); // stands for a file of the earlier run
+    WritePhoto(folder / "out/p2_n.jpg", 20, 20); // stands for a whole file of an earlier version's run
+    const std::vector<unsigned char> kept = ReadBytes(folder / "out/p2_n.jpg");
     const ProgramResult rest = RunProgram("--skip-existing " + job);
     EXPECT_EQ(rest.status, 0);
     EXPECT_EQ(rest.out, "");
     EXPECT_EQ(rest.err, "");
     auto expected = full;
-    expected["p2_n.jpg"] = {'k', 'e', 'p', 't'};
+    expected["p2_n.jpg"] = kept;
     EXPECT_TRUE(FilesOf(folder / "out") == expected);
 }
 

@@ -48,12 +48,20 @@ protected:
 
         pipeline.walkFolder = [this](const std::string& folder) {
             ++walks;
-            std::vector<std::string> files;
+            std::vector<WalkedPath> files;
             for (const auto& item : fs::recursive_directory_iterator(folder))
                 if (item.is_regular_file())
-                    files.push_back(item.path().string());
-            std::sort(files.begin(), files.end());
+                    files.push_back({item.path().string(), 0});
+            std::sort(files.begin(), files.end(),
+                      [](const WalkedPath& a, const WalkedPath& b) { return a.path < b.path; });
             return files;
+        };
+        pipeline.isWholeFile = [](const std::string& path) {
+            std::error_code error;
+            return fs::file_size(path, error) > 0 && !error;
+        };
+        pipeline.sizeRefusal = [](CliNewSize size, const CliOptions&) -> const char* {
+            return size.width > 5000 ? "too large for the test" : nullptr;
         };
         pipeline.isAcceptedPhoto = [](const std::string& path) {
             std::string extension = fs::path(path).extension().string();

@@ -1,7 +1,11 @@
 #include "imaging/AtomicFile.h"
+#include "imaging/OutputWriter.h"
+#include "imaging/PhotoJob.h"
 #include "tests/imaging/ImagingFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace zorvanta;
 using namespace zorvanta::testing;
@@ -29,6 +33,32 @@ TEST(AtomicFile, NamesUpToTheFileSystemsLimitAreWritten) {
             EXPECT_EQ(status, Status::InvalidParameter) << length;
             EXPECT_TRUE(folder.Names().empty()) << length;
         }
+    }
+}
+
+// What a failed write's errno says, and whose fault it is: the machine's faults (exit status 75 in the
+// command line) say what happened, not "no permission".
+TEST(AtomicFile, EachErrnoSaysWhatHappenedAndWhoseFaultItIs) {
+    const struct {
+        int error;
+        const char* reason;
+        FailureCause cause;
+    } cases[] = {
+        {EROFS, "read-only file system", FailureCause::Machine},
+        {EIO, "input/output error", FailureCause::Machine},
+        {ENOSPC, "no space left on the disc", FailureCause::Machine},
+        {EDQUOT, "disc quota exceeded", FailureCause::Machine},
+        {EFBIG, "file too large", FailureCause::Machine},
+        {ENOMEM, "not enough memory", FailureCause::Machine},
+        {EACCES, "no permission to write the output file", FailureCause::Input},
+        {ENOENT, "the output folder does not exist", FailureCause::Input},
+        {EISDIR, "a folder has the new file's name", FailureCause::Input},
+        {ENAMETOOLONG, "the output file's name is not allowed", FailureCause::Input},
+    };
+    for (const auto& c : cases) {
+        const Status status = StatusFromErrno(c.error);
+        EXPECT_EQ(DescribeWriteFailure(status), c.reason) << c.error;
+        EXPECT_EQ(CauseOf(status), c.cause) << c.error;
     }
 }
 

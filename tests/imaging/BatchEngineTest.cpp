@@ -299,31 +299,6 @@ TEST_F(BatchEngineTest, LargeProgressiveJpegsWaitForTheMemoryBudget) {
     EXPECT_EQ(mostAtOnce(76'000, std::chrono::seconds(10)), 2);
 }
 
-TEST(BatchMemoryBudget, IsHalfTheAvailableMemoryWithAFloor) {
-    const std::uint64_t gib = 1ull << 30;
-    EXPECT_EQ(BatchMemoryBudget(64 * gib), 32 * gib); // a server: every core gets its large photo
-    EXPECT_EQ(BatchMemoryBudget(2 * gib), gib);
-    EXPECT_EQ(BatchMemoryBudget(100ull << 20), kMinBatchMemoryBudget); // a starved laptop: one at a time
-    EXPECT_EQ(BatchMemoryBudget(0), kMinBatchMemoryBudget);
-}
-
-TEST(BatchMemoryBudget, ReadsMemAvailableFromMeminfo) {
-    const struct {
-        const char* text;
-        std::optional<std::uint64_t> bytes;
-    } cases[] = {
-        {"MemTotal:       24576000 kB\nMemFree:         1000000 kB\nMemAvailable:   20000000 kB\n",
-         20'000'000ull * 1024},
-        {"MemAvailable: 5 kB", 5 * 1024},                      // last line without a newline
-        {"MemFree: 1000 kB\nSwapTotal: 0 kB\n", std::nullopt}, // kernels before 3.14 have no such line
-        {"MemAvailable:\n", std::nullopt},
-        {"MemAvailable: 12 MB\n", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ParseMemAvailable(c.text), c.bytes) << c.text;
-}
-
 TEST_F(BatchEngineTest, AnEmptyListFinishesAtOnce) {
     bool called = false;
     const BatchReport report = RunBatch(

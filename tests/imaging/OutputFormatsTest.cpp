@@ -1,7 +1,9 @@
 // The new files of every output format, read back by decoders other than libvips; the command line's mark
 // in each of them; the batch's streamed pipeline against the preview's bitmap; the decode scale.
 #include "imaging/ImagingStartup.h"
+#include "imaging/MetadataWriting.h"
 #include "imaging/OutputMark.h"
+#include "imaging/OutputNaming.h"
 #include "imaging/PhotoJob.h"
 #include "imaging/Scaling.h"
 #include "tests/imaging/ImagingFixtures.h"
@@ -98,6 +100,7 @@ TEST(OutputFormats, EveryFormatReadsElsewhereAndCarriesTheMarkOnlyWhenAsked) {
             job.outputMark = mark;
             ASSERT_EQ(RenderAndWrite(job), std::nullopt);
             EXPECT_EQ(CarriesOutputMark(out), mark);
+            EXPECT_EQ(EndsWithOutputMark(out), mark);
             const vips::VImage back = DecodedElsewhere(out, c.format, folder);
             ASSERT_EQ(back.width(), 24);
             ASSERT_EQ(back.height(), 16);
@@ -200,4 +203,113 @@ TEST(OutputFormats, AJpegIsDecodedAtTheSmallestScaleThatLeavesEnoughResize) {
     for (const auto& c : cases)
         EXPECT_EQ(JpegDecodeShrink(c.sourceW, c.sourceH, c.width, c.height), c.shrink)
             << c.sourceW << "x" << c.sourceH << " to " << c.width << "x" << c.height;
+}
+
+// --skip-existing keeps only whole files: a marked one (its mark ends it, written last), or an unmarked one
+// (an earlier version's, another program's) whose every pixel decodes. An empty or cut-off file, whatever
+// its format, is not whole; nor is a marked file cut anywhere before its mark.
+TEST(OutputFormats, OnlyAWholeFileCountsAsWritten) {
+    AllowModernFormats(); // as the command line does
+    TempFolder folder;
+    const std::string source = folder / "photo.png";
+    MakeVipsImage(48, 32, HalvesWithAHole()).pngsave(source.c_str());
+    for (const OutputFormat format :
+         {OutputFormat::Jpg, OutputFormat::Bmp, OutputFormat::Png, OutputFormat::Gif, OutputFormat::Tif,
+          OutputFormat::Webp, OutputFormat::Avif, OutputFormat::Jxl}) {
+        for (const bool mark : {true, false}) {
+            const std::string out =
+                folder / ((mark ? "marked" : "plain") + std::string(FormatExtension(format)));
+            SCOPED_TRACE(out);
+            PhotoJob job{RenderRequest{source, 24, 16, ScalingMethod::Nearest, false}, out, format, 90};
+            job.outputMark = mark;
+            ASSERT_EQ(RenderAndWrite(job), std::nullopt);
+            EXPECT_TRUE(IsWholeImageFile(out));
+            // Cut anywhere before the mark's end, or (unmarked) the file's.
+            const std::vector<unsigned char> whole = ReadBytes(out);
+            const std::size_t end =
+                whole.size() - (mark ? TailMark(format).size() - ClosingBytes(format) : 0);
+            for (const std::size_t cut : {std::size_t{0}, whole.size() / 2, end - 1}) {
+                WriteBytes(folder / "cut", std::vector<unsigned char>(whole.begin(), whole.begin() + cut));
+                EXPECT_FALSE(IsWholeImageFile(folder / "cut")) << cut << " of " << whole.size() << " bytes";
+            }
+        }
+    }
+    EXPECT_FALSE(IsWholeImageFile(folder / "missing.jpg"));
+}
+
+// Files of earlier versions carry the mark near their start (JPEG, PNG, GIF, JPEG XL), in a TIFF's
+// ImageDescription or a BMP's reserved header fields: they are still the program's new files, and whole
+// when they decode.
+TEST(OutputFormats, AnEarlierVersionsMarkIsRecognised) {
+    TempFolder folder;
+    const std::string mark(kOutputMarkText);
+    const vips::VImage picture = MakeVipsImage(24, 16, HalvesWithAHole(), false);
+    const auto insertAt = [&](const std::string& path, std::size_t at,
+                              const std::vector<unsigned char>& bytes) {
+        std::vector<unsigned char> file = ReadBytes(path);
+        file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+        WriteBytes(path, file);
+    };
+    std::vector<unsigned char> comment = {0xFF, 0xFE, 0, static_cast<unsigned char>(mark.size() + 2)};
+    comment.insert(comment.end(), mark.begin(), mark.end());
+    picture.jpegsave((folder / "old.jpg").c_str());
+    const std::vector<unsigned char> jpeg = ReadBytes(folder / "old.jpg");
+    insertAt(folder / "old.jpg", HeadInsertionPoint(OutputFormat::Jpg, jpeg.data(), jpeg.size()), comment);
+    vips::VImage tiff = picture.copy();
+    tiff.set(VIPS_META_IMAGEDESCRIPTION, mark.c_str());
+    tiff.tiffsave((folder / "old.tif").c_str());
+    picture.magicksave((folder / "old.bmp").c_str(), vips::VImage::option()->set("format", "BMP3"));
+    std::vector<unsigned char> bmp = ReadBytes(folder / "old.bmp");
+    for (std::size_t i = 0; i < 4; ++i)
+        bmp[6 + i] = static_cast<unsigned char>("Zorv"[i]); // in the two reserved fields
+    WriteBytes(folder / "old.bmp", bmp);
+    for (const char* name : {"old.jpg", "old.tif", "old.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(CarriesOutputMark(folder / name));
+        EXPECT_FALSE(EndsWithOutputMark(folder / name));
+        EXPECT_TRUE(IsWholeImageFile(folder / name));
+    }
+}
+
+// Each format's limit is known from the sizes alone, before any pixel is read, and a photo over it fails
+// with the limit named instead of an encoder's failure that reads like a damaged photo.
+TEST(OutputFormats, EachFormatsSizeLimitIsKnownBeforeTheEncoderRuns) {
+    const struct {
+        OutputFormat format;
+        int width, height;
+        const char* refusal; // nullptr: within the limit
+    } cases[] = {
+        {OutputFormat::Jpg, 65500, 2, nullptr},
+        {OutputFormat::Jpg, 65501, 2, "too large for JPG (at most 65500 pixels a side)"},
+        {OutputFormat::Jpg, 2, 65535, "too large for JPG (at most 65500 pixels a side)"},
+        {OutputFormat::Webp, 16383, 16383, nullptr},
+        {OutputFormat::Webp, 20000, 1000, "too large for WebP (at most 16383 pixels a side)"},
+        {OutputFormat::Avif, 16384, 2, nullptr},
+        {OutputFormat::Avif, 2, 16385, "too large for AVIF (at most 16384 pixels a side)"},
+        {OutputFormat::Gif, 65535, 2, nullptr},
+        {OutputFormat::Gif, 65536, 2, "too large for GIF (at most 65535 pixels a side)"},
+        {OutputFormat::Bmp, 16000, 8388, nullptr},
+        {OutputFormat::Bmp, 2, 16001, "too large for BMP (at most 16000 pixels a side and 134 megapixels)"},
+        {OutputFormat::Bmp, 15998, 8390,
+         "too large for BMP (at most 16000 pixels a side and 134 megapixels)"},
+        {OutputFormat::Png, 200'000'000, 1, nullptr},
+        {OutputFormat::Tif, 1, 200'000'000, nullptr},
+        {OutputFormat::Jxl, 200'000'000, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* refusal = FormatSizeRefusal(c.format, c.width, c.height);
+        EXPECT_EQ(refusal == nullptr ? std::string("none") : std::string(refusal),
+                  c.refusal == nullptr ? std::string("none") : std::string(c.refusal))
+            << FormatExtension(c.format) << " " << c.width << "x" << c.height;
+    }
+    TempFolder folder;
+    const std::string source = folder / "photo.png";
+    MakeVipsImage(48, 32, HalvesWithAHole()).pngsave(source.c_str());
+    const PhotoJob job{RenderRequest{source, 20000, 1000, ScalingMethod::Nearest, false},
+                       folder / "wide.webp", OutputFormat::Webp, 90};
+    const std::optional<EntryFailure> failure = RenderAndWrite(job);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->reason, "too large for WebP (at most 16383 pixels a side)");
+    EXPECT_EQ(failure->cause, FailureCause::Input);
+    EXPECT_FALSE(fs::exists(job.outputPath));
 }

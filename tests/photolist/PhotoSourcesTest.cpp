@@ -1,11 +1,13 @@
 #include "photolist/PhotoSources.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zorvanta;
@@ -140,4 +142,62 @@ TEST(PhotoSources, CommandLineExtensionsAddTheModernFormats) {
         if (std::string(c.path) != "/f/a.jpg")
             EXPECT_FALSE(HasAcceptedExtension(c.path)) << c.path; // the window's list stays as designed
     }
+}
+
+// Run as a user without root's right to read every folder (in a child process), the walk names each folder
+// it can't list, and one whose entries it can't look at, after what it did find; the window's walk leaves
+// them out without a word, as designed.
+TEST_F(FolderWalk, FoldersThatCantBeReadAreNamed) {
+    const fs::path top = base / "perm";
+    for (const char* name : {"a.jpg", "locked/b.jpg", "listonly/c.jpg", "z.jpg"}) {
+        fs::create_directories((top / name).parent_path());
+        std::ofstream(top / name) << "x";
+    }
+    fs::permissions(base, fs::perms(0755));
+    fs::permissions(top, fs::perms(0755));
+    fs::permissions(top / "locked", fs::perms(0700));   // neither listed nor entered by others
+    fs::permissions(top / "listonly", fs::perms(0744)); // listed, but its entries can't be looked at
+    const std::string t = top.string() + "/";
+    const auto walkAsAnotherUser = [&](auto walk) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            const std::string text = walk();
+            const ssize_t written = ::write(fds[1], text.data(), text.size());
+            ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
+        }
+        ::close(fds[1]);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return text;
+    };
+    EXPECT_EQ(walkAsAnotherUser([&] {
+                  std::string text;
+                  for (const WalkedPath& met : WalkFolderTree(t))
+                      text += met.path + " " + std::to_string(met.error) + "\n";
+                  return text;
+              }),
+              t + "a.jpg 0\n" + t + "listonly/c.jpg 0\n" + t + "listonly/ " + std::to_string(EACCES) + "\n" +
+                  t + "locked/ " + std::to_string(EACCES) + "\n" + t + "z.jpg 0\n");
+    EXPECT_EQ(walkAsAnotherUser([&] {
+                  std::vector<std::string> pending;
+                  ScanFolder(t, pending);
+                  std::string text;
+                  for (const std::string& path : pending)
+                      text += path + "\n";
+                  return text;
+              }),
+              t + "a.jpg\n" + t + "listonly/c.jpg\n" + t + "z.jpg\n");
+    EXPECT_STREQ(DescribeUnreadableFolder(EACCES),
+                 "no permission to read the folder: its photos are left out");
 }

@@ -92,18 +92,25 @@ TEST(BatchFaults, ReadOnlyOutputFolderFailsEveryPhotoAndKeepsTheEarlierFiles) {
     ScratchFolder sources("src"), out("ro");
     const FaultBatch batch(sources, out.Path().string(), 3, {16});
     MountGuard readOnly;
-    // Root may write anywhere, so a mode of 0555 proves nothing under root: a read-only mount does.
-    if (!readOnly.MakeReadOnly(out.Path().string())) {
+    // Root may write anywhere, so a mode of 0555 proves nothing under root: a read-only mount does. A
+    // read-only file system is the machine's fault (another machine may write), a folder's mode the input's.
+    const bool mounted = readOnly.MakeReadOnly(out.Path().string());
+    if (!mounted) {
         if (geteuid() == 0)
             GTEST_SKIP() << "a read-only bind mount is not allowed here, and root ignores folder permissions";
         fs::permissions(out.Path(), fs::perms(0555));
     }
+    const EntryFailure expected =
+        mounted ? EntryFailure{"read-only file system", "", FailureCause::Machine}
+                : EntryFailure{"no permission to write the output file", "", FailureCause::Input};
+    EXPECT_EQ(expected.reason,
+              DescribeWriteFailure(mounted ? Status::ReadOnlyFileSystem : Status::AccessDenied));
     for (unsigned jobs : {1u, 2u}) {
         const BatchReport report = RunBatch(
             batch.entries, [&](std::size_t i) { return batch.Write(i); }, jobs);
         EXPECT_EQ(report.written, 0u);
         for (const EntryFailure& failure : batch.Check(report, out.Path().string()))
-            EXPECT_EQ(failure, (EntryFailure{DescribeWriteFailure(Status::AccessDenied)}));
+            EXPECT_EQ(failure, expected);
     }
 }
 
@@ -146,8 +153,9 @@ TEST(BatchFaults, FullDiscFailsOnlyThePhotosThatDidNotFit) {
     EXPECT_GE(report.failures.size(), mounted ? 1u : 3u);
     // A full disc is the machine's fault: another machine may write the photo.
     for (const EntryFailure& failure : batch.Check(report, out.Path().string()))
-        EXPECT_EQ(failure, (EntryFailure{DescribeWriteFailure(mounted ? Status::InsufficientSpace : Status::FileTooLarge), "",
-                                         FailureCause::Machine}));
+        EXPECT_EQ(failure, (EntryFailure{DescribeWriteFailure(mounted ? Status::InsufficientSpace
+                                                                      : Status::FileTooLarge),
+                                         "", FailureCause::Machine}));
 }
 
 TEST(BatchFaults, SourceDeletedAfterItWasAdded) {

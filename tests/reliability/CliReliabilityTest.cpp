@@ -175,16 +175,23 @@ TEST(CliReliability, ReadOnlyOutputFolder) {
     for (const std::string& p : PhotosWithEarlierFiles(sources, out.Path().string()))
         arguments.push_back(p);
     MountGuard readOnly;
-    if (!readOnly.MakeReadOnly(out.Path().string())) {
+    const bool mounted = readOnly.MakeReadOnly(out.Path().string());
+    if (!mounted) {
         if (geteuid() == 0)
             GTEST_SKIP() << "a read-only bind mount is not allowed here, and root ignores folder permissions";
         fs::permissions(out.Path(), fs::perms(0555));
     }
+    SpeakEnglish();
     RUN_CLI_OR_SKIP(run, arguments, kTimeBound);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    // A read-only file system is the machine's fault, said as such: a run elsewhere may succeed.
+    EXPECT_EQ(run.exitCode, mounted ? 75 : 1) << run.output;
     for (std::size_t i = 8; i < arguments.size(); ++i)
-        EXPECT_TRUE(Names(run.output, arguments[i])) << run.output;
+        EXPECT_NE(
+            run.output.find(arguments[i] + ": " +
+                            (mounted ? "read-only file system" : "no permission to write the output file")),
+            std::string::npos)
+            << run.output;
     EXPECT_EQ(out.Names().size(), 3u);
     for (const std::string& name : out.Names())
         EXPECT_EQ(ReadText(out / name), "earlier") << name;
@@ -209,8 +216,9 @@ TEST(CliReliability, FullDisc) {
         if (Names(run.output, photos[i])) {
             ++failed;
             EXPECT_EQ(ReadText(output), "earlier") << output;
-            EXPECT_NE(run.output.find(photos[i] + ": " +
-                                      DescribeWriteFailure(mounted ? Status::InsufficientSpace : Status::FileTooLarge)),
+            EXPECT_NE(run.output.find(
+                          photos[i] + ": " +
+                          DescribeWriteFailure(mounted ? Status::InsufficientSpace : Status::FileTooLarge)),
                       std::string::npos)
                 << run.output;
         } else {

@@ -4,12 +4,15 @@
 // small tmpfs that fills up, a file size limit where mounting is not allowed, and running the command-line
 // program with a bound on its run time, a file size limit of its own, and signals.
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <string>
 #include <sys/mount.h>
@@ -53,6 +56,75 @@ private:
     bool active_ = false;
 };
 
+// A small file system of its own for the guard's lifetime, made in an image file and mounted at a folder
+// through a loop device: ext4, whose power can be cut, or exFAT (through FUSE, as this kernel has no exFAT
+// driver), a camera card's file system, which takes names that differ in letter case for one file. Made
+// with the system's own tools (mkfs.ext4, mkfs.exfat, mount, losetup); Mount* tell whether the system
+// allowed it (root with loop devices, and for exFAT the packages exfatprogs and exfat-fuse).
+class LoopFileSystem {
+public:
+    LoopFileSystem() = default;
+    LoopFileSystem(const LoopFileSystem&) = delete;
+    LoopFileSystem& operator=(const LoopFileSystem&) = delete;
+    ~LoopFileSystem() {
+        if (!folder_.empty())
+            Run("umount -l '" + folder_ + "'");
+        if (!device_.empty())
+            Run("losetup -d '" + device_ + "'");
+    }
+
+    // A new ext4 of `megabytes` in `image`, mounted at `folder` with these mount options (commit=60 keeps
+    // what was not forced to the disc off it for a minute).
+    bool MountExt4(const std::string& image, const std::string& folder, int megabytes,
+                   const std::string& options) {
+        return Run("truncate -s " + std::to_string(megabytes) + "M '" + image + "' && mkfs.ext4 -q -F '" +
+                   image + "'") &&
+               MountImage(image, folder, "mount -t ext4 -o " + options + " ");
+    }
+    // A new exFAT of `megabytes` in `image`, mounted at `folder`.
+    bool MountExfat(const std::string& image, const std::string& folder, int megabytes) {
+        return Run("command -v mkfs.exfat") && Run("command -v mount.exfat-fuse") &&
+               Run("truncate -s " + std::to_string(megabytes) + "M '" + image + "' && mkfs.exfat '" + image +
+                   "'") &&
+               MountImage(image, folder, "mount.exfat-fuse ");
+    }
+    // The ext4 as a power cut now would leave it: a copy of the image as far as the writes reached the
+    // device (what is only in the page cache is not there), mounted at `folder` after its journal is
+    // replayed, as a restart does.
+    bool MountPowerCutCopy(const std::string& copyImage, const std::string& folder,
+                           LoopFileSystem& copy) const {
+        return Run("cp --sparse=always '" + image_ + "' '" + copyImage + "'") &&
+               copy.MountImage(copyImage, folder, "mount -t ext4 ");
+    }
+
+private:
+    static bool Run(const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    bool MountImage(const std::string& image, const std::string& folder, const std::string& mount) {
+        image_ = image;
+        std::array<char, 256> line{};
+        FILE* pipe = ::popen(("losetup -f --show '" + image + "' 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr)
+            return false;
+        const bool read = std::fgets(line.data(), line.size(), pipe) != nullptr;
+        ::pclose(pipe);
+        if (!read)
+            return false;
+        device_ = line.data();
+        while (!device_.empty() && device_.back() == '\n')
+            device_.pop_back();
+        if (!Run(mount + "'" + device_ + "' '" + folder + "'"))
+            return false;
+        folder_ = folder;
+        return true;
+    }
+
+    std::string image_;
+    std::string device_;
+    std::string folder_;
+};
+
 // A file size limit of `bytes` for this process while the guard lives, even for root. SIGXFSZ is ignored
 // meanwhile, so a write past the limit fails with EFBIG ("file too large") in the test's own calls.
 class FileSizeLimit {
@@ -87,11 +159,12 @@ struct ProgramRun {
 // It starts as from a user's shell, whatever this process ignores or blocks: no signal blocked, SIGXFSZ,
 // SIGINT, SIGTERM and SIGHUP at their default action. A `fileSizeLimit` above 0 limits the size of every
 // file it writes; `environment` holds "NAME=value" entries added to this process's environment (replacing
-// those of the same name).
+// those of the same name); a `user` other than 0 runs it as that user (and group), as root does with
+// runuser: without root's right to read and write everything.
 class ChildProgram {
 public:
     ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
-                 rlim_t fileSizeLimit = 0, const std::vector<std::string>& environment = {}) {
+                 rlim_t fileSizeLimit = 0, const std::vector<std::string>& environment = {}, uid_t user = 0) {
         std::vector<std::string> variables = environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string variable = *entry;
@@ -128,6 +201,8 @@ public:
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
+            if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
+                ::_exit(126);
             ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
@@ -212,8 +287,11 @@ inline std::string CliProgram() {
 // Runs the program with these arguments (see ChildProgram), killed after `seconds`.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                              int seconds = 120, rlim_t fileSizeLimit = 0,
-                             const std::vector<std::string>& environment = {}) {
-    return ChildProgram(program, arguments, fileSizeLimit, environment).Finish(seconds);
+                             const std::vector<std::string>& environment = {}, uid_t user = 0) {
+    return ChildProgram(program, arguments, fileSizeLimit, environment, user).Finish(seconds);
 }
+
+// The user "nobody" (65534 on Debian): a user without any right of root's.
+inline constexpr uid_t kNobody = 65534;
 
 } // namespace zorvanta::testing
